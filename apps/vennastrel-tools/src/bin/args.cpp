@@ -1,0 +1,165 @@
+#include "args.hpp"
+
+#include <algorithm>
+
+#include "diagnostic/quote.hpp"
+
+namespace dat2krv {
+namespace {
+
+constexpr std::string_view kPathsHelp =
+    "Input DAT specs followed by the output KRV path. The last positional argument is always the "
+    "output path. Use `namespace=path` for any input that needs an explicit namespace";
+constexpr std::string_view kProfileHelp =
+    "Archive profile to emit: pruned, full, micro, or boot. Defaults to full";
+constexpr std::string_view kLandblockHelp =
+    "Boot landblock when `--profile boot`. Hex (`0xA9B4`, default Tallowmere). Ignored for other "
+    "profiles";
+
+// Shared by every declaration: a value parser is immutable once made.
+const cli::ValueParser& profile_parser() {
+  static const auto parser = cli::ValueParser::of<ArchiveProfile>(parse_profile_value);
+  return parser;
+}
+const cli::ValueParser& landblock_parser() {
+  static const auto parser = cli::ValueParser::of<std::uint32_t>(parse_landblock_value);
+  return parser;
+}
+
+std::vector<cli::PossibleValue> profile_possible_values() {
+  std::vector<cli::PossibleValue> values;
+  values.reserve(kProfileValues.size());
+  for (const auto& value : kProfileValues) {
+    values.push_back({std::string(value.text), std::string(value.help), false});
+  }
+  return values;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+const std::string& default_profile_text() {
+  // Initialised once, by the first declaration of the process; concurrent
+  // first callers wait for it, later ones read it without locking.
+  static const std::string text = [] {
+    const auto full = std::find_if(kProfileValues.begin(), kProfileValues.end(),
+                                   [](const ProfileValue& v) { return v.profile == ArchiveProfile::Full; });
+    return std::string(full->text);
+  }();
+  return text;
+}
+
+cli::Command Args::build_command() {
+  cli::Command command("vennastrel-tools");
+  command
+      .arg(cli::Arg("paths")
+               .value_name("[NAMESPACE=]DAT ... KRV")
+               .num_values(cli::at_least(2))
+               .action(cli::ArgAction::Append)
+               .required()
+               .value_parser(cli::text_value_parser())
+               .help(std::string(kPathsHelp)))
+      .arg(cli::Arg("profile")
+               .long_name("profile")
+               .value_name("PROFILE")
+               .default_value(default_profile_text())
+               .possible_values(profile_possible_values())
+               .value_parser(profile_parser())
+               .help(std::string(kProfileHelp)))
+      .arg(cli::Arg("boot_landblock")
+               .long_name("boot-landblock")
+               .value_name("BOOT_LANDBLOCK")
+               .default_value("0xA9B4")
+               .value_parser(landblock_parser())
+               .help(std::string(kLandblockHelp)))
+      .version("0.1.0")
+      .about("Strips one or more Asheron's Call DAT files into a namespace-aware KRV archive");
+  return command;
+}
+
+fallible::Result<Args, cli::Error> Args::parse_command_line(std::span<const std::string> arguments) {
+  auto command = build_command();
+  auto matches = command.try_parse(arguments);
+  if (!matches) return fallible::fail(std::move(matches).error());
+  auto args = from_matches(*matches);
+  if (!args) {
+    // The bare error takes the usage and styling of a fresh declaration.
+    auto fresh = build_command();
+    return fallible::fail(std::move(std::move(args).error().bind(fresh)));
+  }
+  return args;
+}
+
+fallible::Result<Args, cli::Error> Args::parse_command_line(
+    std::initializer_list<std::string_view> arguments) {
+  const std::vector<std::string> owned(arguments.begin(), arguments.end());
+  return parse_command_line(std::span<const std::string>(owned));
+}
+
+fallible::Result<Args, cli::Error> Args::from_matches(cli::Matches& matches) {
+  const auto missing = [](std::string_view id) {
+    return fallible::fail(cli::Error::bare(
+        cli::ErrorKind::MissingRequiredArgument,
+        "the following required argument was not provided: " + std::string(id)));
+  };
+  auto paths = matches.remove_many<std::string>("paths").value_or(std::vector<std::string>());
+  auto profile = matches.remove_one<ArchiveProfile>("profile");
+  if (!profile) return missing("profile");
+  auto boot_landblock = matches.remove_one<std::uint32_t>("boot_landblock");
+  if (!boot_landblock) return missing("boot_landblock");
+  return Args{std::move(paths), *profile, *boot_landblock};
+}
+
+fallible::Result<std::uint32_t, std::string> parse_hex_u32(std::string_view text) {
+  const auto failure = [text](std::string_view reason) {
+    return fallible::fail("invalid hex u32 " + diagnostic::quote(text) + ": " + std::string(reason));
+  };
+  std::string_view digits = text;
+  if (digits.size() >= 2 && (digits.starts_with("0x") || digits.starts_with("0X"))) {
+    digits.remove_prefix(2);
+  }
+  if (digits.empty()) return failure("cannot parse integer from empty string");
+  if (digits.size() == 1 && (digits[0] == '+' || digits[0] == '-')) {
+    return failure("invalid digit found in string");
+  }
+  if (digits[0] == '+') digits.remove_prefix(1);
+  std::uint32_t value = 0;
+  for (const char c : digits) {
+    const int digit = hex_digit(c);
+    if (digit < 0) return failure("invalid digit found in string");
+    if (value > (0xFFFFFFFFu - static_cast<std::uint32_t>(digit)) / 16u) {
+      return failure("number too large to fit in target type");
+    }
+    value = value * 16u + static_cast<std::uint32_t>(digit);
+  }
+  return value;
+}
+
+fallible::Result<ArchiveProfile, cli::Error> parse_profile_value(const cli::Command&,
+                                                                 const cli::Arg& arg,
+                                                                 std::string_view raw) {
+  auto index = cli::match_possible_value(arg, raw);
+  if (!index) return fallible::fail(std::move(index).error());
+  const auto& text = arg.possible_values()[*index].text;
+  const auto it = std::find_if(kProfileValues.begin(), kProfileValues.end(),
+                               [&](const ProfileValue& value) { return value.text == text; });
+  if (it == kProfileValues.end()) {
+    // Only a declaration with other possible values than ours gets here.
+    return fallible::fail(cli::Error::invalid_value(cli::display_form(arg), std::string(raw), {}));
+  }
+  return it->profile;
+}
+
+fallible::Result<std::uint32_t, cli::Error> parse_landblock_value(const cli::Command&,
+                                                                  const cli::Arg& arg,
+                                                                  std::string_view raw) {
+  return cli::parse_text_with<std::uint32_t>(arg, raw, parse_hex_u32);
+}
+
+}  // namespace dat2krv

@@ -1,0 +1,209 @@
+// One argument of a command: a positional, an option or a flag.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "cli/error.hpp"
+#include "cli/typed_values.hpp"
+#include "fallible/result.hpp"
+
+namespace cli {
+
+class Arg;
+class Command;
+
+// How many values one occurrence takes.
+struct ValueRange {
+  std::size_t min = 1;
+  std::size_t max = 1;
+  bool takes_values() const { return max > 0; }
+  friend bool operator==(const ValueRange&, const ValueRange&) = default;
+};
+inline constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max();
+constexpr ValueRange exactly(std::size_t n) { return {n, n}; }
+constexpr ValueRange at_least(std::size_t n) { return {n, unbounded}; }
+constexpr ValueRange between(std::size_t min, std::size_t max) { return {min, max}; }
+
+enum class ArgAction {
+  Set,      // values of one occurrence; a second occurrence is a conflict
+  Append,   // values of all occurrences accumulate in command-line order
+  SetTrue,  // a flag; a second occurrence is a conflict
+  Help,     // asks for the help: the short form for the short name, the long one for the long name
+  Version,  // asks for the version text
+};
+
+struct PossibleValue {
+  std::string text;
+  std::string help;  // empty: none
+  bool hidden = false;
+  friend bool operator==(const PossibleValue&, const PossibleValue&) = default;
+};
+
+// Turns one raw value (bytes as the operating system gave them) into a typed
+// value appended to the argument's values. Immutable once made, so
+// declarations may share one.
+class ValueParser {
+ public:
+  template <typename T>
+  using Fn = std::function<fallible::Result<T, Error>(const Command&, const Arg&, std::string_view)>;
+
+  template <typename T>
+  static ValueParser of(Fn<T> parse) {
+    return ValueParser(std::make_shared<Typed<T>>(std::move(parse)));
+  }
+
+  TypedValues make_values() const { return impl_->make_values(); }
+  // Appends the parsed value, or returns the parser's error.
+  std::optional<Error> parse_into(const Command& command, const Arg& arg, std::string_view raw,
+                                  TypedValues& values) const {
+    return impl_->parse_into(command, arg, raw, values);
+  }
+  const std::type_info& type() const { return impl_->type(); }
+
+ private:
+  struct Impl {
+    virtual ~Impl() = default;
+    virtual TypedValues make_values() const = 0;
+    virtual std::optional<Error> parse_into(const Command&, const Arg&, std::string_view,
+                                            TypedValues&) const = 0;
+    virtual const std::type_info& type() const = 0;
+  };
+  template <typename T>
+  struct Typed final : Impl {
+    explicit Typed(Fn<T> fn) : parse(std::move(fn)) {}
+    TypedValues make_values() const override { return TypedValues::of<T>(); }
+    std::optional<Error> parse_into(const Command& command, const Arg& arg, std::string_view raw,
+                                    TypedValues& values) const override {
+      auto result = parse(command, arg, raw);
+      if (!result) return std::move(result).error();
+      values.as<T>()->push_back(std::move(*result));
+      return std::nullopt;
+    }
+    const std::type_info& type() const override { return typeid(T); }
+    Fn<T> parse;
+  };
+
+  explicit ValueParser(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
+  std::shared_ptr<const Impl> impl_;
+};
+
+class Arg {
+ public:
+  explicit Arg(std::string id) : id_(std::move(id)) {}
+
+  // Builders; an argument with neither a long nor a short name is positional.
+  Arg& long_name(std::string name) { return set(long_, std::move(name)); }
+  Arg& short_name(char32_t letter) { return set(short_, letter); }
+  Arg& value_name(std::string name) { return value_names({std::move(name)}); }
+  Arg& value_names(std::vector<std::string> names) { return set(value_names_, std::move(names)); }
+  Arg& num_values(ValueRange range) { return set(num_values_, range); }
+  Arg& action(ArgAction action) { return set(action_, action); }
+  Arg& required(bool required = true) { return set(required_, required); }
+  Arg& default_value(std::string value) { return default_values({std::move(value)}); }
+  Arg& default_values(std::vector<std::string> values) { return set(defaults_, std::move(values)); }
+  Arg& value_parser(ValueParser parser) { return set(parser_, std::move(parser)); }
+  Arg& possible_values(std::vector<PossibleValue> values) {
+    return set(possible_values_, std::move(values));
+  }
+  Arg& display_order(std::size_t position) { return set(display_order_, position); }
+  Arg& help(std::string text) { return set(help_, std::move(text)); }
+  Arg& long_help(std::string text) { return set(long_help_, std::move(text)); }
+  Arg& hidden(bool hidden = true) { return set(hidden_, hidden); }
+
+  const std::string& id() const { return id_; }
+  const std::optional<std::string>& long_name() const { return long_; }
+  const std::optional<char32_t>& short_name() const { return short_; }
+  bool is_positional() const { return !long_ && !short_; }
+  const std::vector<std::string>& value_names() const { return value_names_; }
+  ArgAction action() const;
+  ValueRange num_values() const;
+  bool takes_values() const { return num_values().takes_values(); }
+  bool accumulates() const { return action() == ArgAction::Append; }
+  bool is_required() const { return required_; }
+  const std::vector<std::string>& defaults() const { return defaults_; }
+  const std::optional<ValueParser>& value_parser() const { return parser_; }
+  const std::vector<PossibleValue>& possible_values() const { return possible_values_; }
+  std::vector<std::string> visible_possible_values() const;
+  const std::optional<std::size_t>& display_order() const { return display_order_; }
+  const std::string& help() const { return help_; }
+  const std::string& long_help() const { return long_help_; }
+  bool is_hidden() const { return hidden_; }
+  std::size_t index() const { return index_; }  // positionals count from 1; 0 for the others
+
+  // Equal in every setting; value parsers count as equal when they produce the same type.
+  friend bool operator==(const Arg& a, const Arg& b);
+
+ private:
+  friend class Command;
+  template <typename Field, typename Value>
+  Arg& set(Field& field, Value&& value) {
+    field = std::forward<Value>(value);
+    return *this;
+  }
+
+  std::string id_;
+  std::optional<std::string> long_;
+  std::optional<char32_t> short_;
+  std::vector<std::string> value_names_;
+  std::optional<ValueRange> num_values_;
+  std::optional<ArgAction> action_;
+  bool required_ = false;
+  std::vector<std::string> defaults_;
+  std::optional<ValueParser> parser_;
+  std::vector<PossibleValue> possible_values_;
+  std::optional<std::size_t> display_order_;
+  std::string help_;
+  std::string long_help_;
+  bool hidden_ = false;
+  std::size_t index_ = 0;
+};
+
+// The one-line form of an argument in usage, help and error texts,
+// such as "--profile <PROFILE>": its name part, then its value-names part.
+std::string display_form(const Arg& arg);
+std::string display_name(const Arg& arg);         // "--profile", "-x", or empty for a positional
+std::string value_names_form(const Arg& arg);     // "<PROFILE>", or empty for a flag
+
+// The value parser of plain text: any valid UTF-8 text, unchanged.
+ValueParser text_value_parser();
+
+// Checks that the raw value is text, then hands it to `parse`, whose message
+// becomes a value-validation error naming the argument and the value.
+template <typename T, typename Parse>
+fallible::Result<T, Error> parse_text_with(const Arg& arg, std::string_view raw, Parse&& parse);
+
+// A value parser from a function of text to a value or a message.
+template <typename T, typename Parse>
+ValueParser value_parser_from(Parse parse) {
+  return ValueParser::of<T>([parse = std::move(parse)](const Command&, const Arg& arg,
+                                                       std::string_view raw) {
+    return parse_text_with<T>(arg, raw, parse);
+  });
+}
+
+// Matches the raw value against the argument's possible values, exactly and
+// in order; returns the position of the match in possible_values().
+fallible::Result<std::size_t, Error> match_possible_value(const Arg& arg, std::string_view raw);
+
+std::optional<Error> require_utf8(std::string_view raw);
+
+template <typename T, typename Parse>
+fallible::Result<T, Error> parse_text_with(const Arg& arg, std::string_view raw, Parse&& parse) {
+  if (auto error = require_utf8(raw)) return fallible::fail(std::move(*error));
+  auto result = parse(raw);
+  if (!result) {
+    return fallible::fail(
+        Error::value_validation(display_form(arg), std::string(raw), std::move(result).error()));
+  }
+  return std::move(*result);
+}
+
+}  // namespace cli

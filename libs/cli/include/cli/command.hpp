@@ -1,0 +1,85 @@
+// A declared command: its identity, its arguments and how it renders.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/arg.hpp"
+#include "cli/error.hpp"
+#include "cli/matches.hpp"
+#include "cli/styled_text.hpp"
+#include "fallible/result.hpp"
+
+namespace cli {
+
+class Command {
+ public:
+  explicit Command(std::string name) : name_(std::move(name)) {}
+
+  Command& version(std::string version) { return set(version_, std::move(version)); }
+  Command& about(std::string text) { return set(about_, std::move(text)); }
+  Command& long_about(std::string text) { return set(long_about_, std::move(text)); }
+  Command& color(ColorChoice choice) { return set(color_, choice); }
+  Command& styles(Styles styles) { return set(styles_, std::move(styles)); }
+  Command& term_width(std::size_t columns) { return set(term_width_, columns); }
+  // Options without a display position of their own are numbered in the order they are added.
+  Command& arg(Arg arg);
+
+  // Numbers the positionals and adds the help and version flags. Parsing and
+  // rendering complete the declaration themselves; later calls do nothing.
+  void complete();
+  bool is_completed() const { return completed_; }
+
+  // Parses the argument list; the first element is the program path and is
+  // only looked at for the name shown in usage lines.
+  fallible::Result<Matches, Error> try_parse(std::span<const std::string> arguments);
+
+  const std::string& name() const { return name_; }
+  const std::string& version() const { return version_; }
+  const std::string& about() const { return about_; }
+  const std::string& long_about() const { return long_about_; }
+  ColorChoice color() const { return color_; }
+  const Styles& styles() const { return styles_; }
+  std::size_t term_width() const { return term_width_; }
+  const std::vector<Arg>& args() const { return args_; }
+  // Whether the long help shows more than the short one; decided on completion.
+  bool long_help_differs() const { return long_help_differs_; }
+  // The program name recorded by the first parse, or the command name.
+  const std::string& display_name() const { return bin_name_ ? *bin_name_ : name_; }
+  // The long option names as written, the help flag's included.
+  std::string help_flag() const;
+
+  const Arg* find(std::string_view id) const;
+  const Arg* find_long(std::string_view name) const;
+  const Arg* find_short(char32_t letter) const;
+
+  friend bool operator==(const Command&, const Command&) = default;
+
+ private:
+  friend class Parser;
+  template <typename Field, typename Value>
+  Command& set(Field& field, Value&& value) {
+    field = std::forward<Value>(value);
+    return *this;
+  }
+  void record_program_path(std::string_view path);
+
+  std::string name_;
+  std::string version_;
+  std::string about_;
+  std::string long_about_;
+  ColorChoice color_ = ColorChoice::Auto;
+  Styles styles_;
+  std::size_t term_width_ = 100;
+  std::vector<Arg> args_;
+  std::size_t next_display_order_ = 0;
+  bool completed_ = false;
+  bool long_help_differs_ = false;
+  std::optional<std::string> bin_name_;
+};
+
+}  // namespace cli

@@ -1,0 +1,106 @@
+// Parse failures and display requests, as values.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/styled_text.hpp"
+
+namespace cli {
+
+class Command;
+
+enum class ErrorKind {
+  InvalidValue,             // a value outside the possible values, or a missing value
+  UnknownArgument,          // an element read as an option that names none, or a surplus value
+  InvalidUtf8,              // a value that must be text is not valid UTF-8
+  TooFewValues,             // a run of values shorter than the argument's minimum
+  TooManyValues,            // a value given to an argument that takes none
+  ArgumentConflict,         // an argument given again where it may stand only once
+  MissingRequiredArgument,  // a required argument absent after the whole parse
+  ValueValidation,          // a value parser rejected the value with a reason
+  DisplayHelp,              // not a failure: the rendered help was asked for
+  DisplayVersion,           // not a failure: the rendered version text was asked for
+};
+
+std::string_view kind_name(ErrorKind kind);
+inline bool is_display_request(ErrorKind kind) {
+  return kind == ErrorKind::DisplayHelp || kind == ErrorKind::DisplayVersion;
+}
+
+enum class ColorChoice { Auto, Always, Never };
+
+// The facts an error states. Which of them are set depends on the kind.
+struct ErrorFacts {
+  std::string argument;                  // display form of the argument concerned
+  std::string prior_argument;            // for a conflict: the argument given earlier
+  std::optional<std::string> value;      // the offending value (valid UTF-8)
+  std::vector<std::string> valid_values;
+  std::size_t min_values = 0;
+  std::size_t actual_values = 0;
+  std::string cause;                     // a value parser's reason
+  std::vector<std::string> missing;      // display forms of missing arguments
+  std::optional<std::string> message;    // a bare message stands in for all of the above
+  friend bool operator==(const ErrorFacts&, const ErrorFacts&) = default;
+};
+
+class Error {
+ public:
+  static Error invalid_value(std::string argument, std::string value,
+                             std::vector<std::string> valid_values);
+  static Error unknown_argument(std::string element);
+  static Error invalid_utf8();
+  static Error too_few_values(std::string argument, std::size_t min, std::size_t actual);
+  static Error too_many_values(std::string argument, std::string value);
+  static Error argument_conflict(std::string argument, std::string prior_argument);
+  static Error missing_required(std::vector<std::string> missing);
+  static Error value_validation(std::string argument, std::string value, std::string cause);
+  // An error whose whole statement is the message; it renders in the standard frame.
+  static Error bare(ErrorKind kind, std::string message);
+  static Error display(ErrorKind kind, StyledText text);
+
+  ErrorKind kind() const { return kind_; }
+  const ErrorFacts& facts() const { return facts_; }
+  const std::optional<std::string>& suggestion() const { return suggestion_; }
+  const std::vector<StyledText>& tips() const { return tips_; }
+  // The titled usage line ("Usage: ..."), for the kinds that record one.
+  const std::optional<StyledText>& usage() const { return usage_; }
+  const std::string& help_flag() const { return help_flag_; }
+  ColorChoice color() const { return color_; }
+
+  Error& with_suggestion(std::string suggestion);
+  Error& with_tip(StyledText tip);
+  Error& with_usage(StyledText titled_usage);
+
+  // Ties the error to a command: its styles, colour choice and help flag,
+  // and, for the kinds that show one, the usage line with nothing counted as used.
+  Error& bind(Command& command);
+
+  // The framed message, or for a display request the requested text.
+  StyledText render() const;
+
+  friend bool operator==(const Error&, const Error&) = default;
+
+ private:
+  Error(ErrorKind kind, ErrorFacts facts) : kind_(kind), facts_(std::move(facts)) {}
+
+  ErrorKind kind_;
+  ErrorFacts facts_;
+  std::optional<std::string> suggestion_;
+  std::vector<StyledText> tips_;
+  std::optional<StyledText> usage_;
+  std::optional<StyledText> display_;
+  std::string help_flag_;
+  ColorChoice color_ = ColorChoice::Auto;
+  Styles styles_;
+};
+
+// One line: the kind and the plain rendered message, quoted.
+std::string diagnostic_form(const Error& error);
+
+// "error: message", the usage line and the pointer to the help, in the standard frame.
+StyledText frame_error_message(std::string message, Command& command);
+
+}  // namespace cli

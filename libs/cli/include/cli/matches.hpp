@@ -1,0 +1,87 @@
+// What a parse found, by argument id, for the caller to take typed values from.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cli/typed_values.hpp"
+
+namespace cli {
+
+enum class ValueSource { Default, CommandLine };
+
+class Matches {
+ public:
+  bool contains(std::string_view id) const { return find(id) != nullptr; }
+  std::optional<ValueSource> source(std::string_view id) const {
+    const auto* entry = find(id);
+    return entry ? std::optional(entry->source) : std::nullopt;
+  }
+
+  // Reading under another type than the argument's is a programming fault:
+  // it stops the process with a message naming the argument.
+  template <typename T>
+  const std::vector<T>* get_many(std::string_view id) const {
+    const auto* entry = find(id);
+    return entry ? &typed<T>(*entry) : nullptr;
+  }
+  template <typename T>
+  const T* get_one(std::string_view id) const {
+    const auto* values = get_many<T>(id);
+    return values && !values->empty() ? &values->front() : nullptr;
+  }
+
+  // Moves the values out; the matches no longer hold the argument afterwards.
+  template <typename T>
+  std::optional<std::vector<T>> remove_many(std::string_view id) {
+    auto* entry = find(id);
+    if (!entry) return std::nullopt;
+    std::vector<T> values = std::move(typed<T>(*entry));
+    erase(entry);
+    return values;
+  }
+  template <typename T>
+  std::optional<T> remove_one(std::string_view id) {
+    auto values = remove_many<T>(id);
+    if (!values || values->empty()) return std::nullopt;
+    return std::move(values->front());
+  }
+
+  // For the parser, and for building matches by hand.
+  TypedValues& values_for(std::string id, ValueSource source, TypedValues initial);
+  template <typename T>
+  void insert(std::string id, std::vector<T> values, ValueSource source = ValueSource::CommandLine) {
+    auto& stored = values_for(std::move(id), source, TypedValues::of<T>());
+    *stored.template as<T>() = std::move(values);
+  }
+
+ private:
+  struct Entry {
+    std::string id;
+    ValueSource source;
+    TypedValues values;
+  };
+
+  const Entry* find(std::string_view id) const;
+  Entry* find(std::string_view id) {
+    return const_cast<Entry*>(std::as_const(*this).find(id));
+  }
+  void erase(const Entry* entry);
+
+  template <typename T>
+  static std::vector<T>& typed(const Entry& entry) {
+    auto* values = const_cast<TypedValues&>(entry.values).as<T>();
+    if (!values) mismatch(entry, typeid(T));
+    return *values;
+  }
+  [[noreturn]] static void mismatch(const Entry& entry, const std::type_info& requested);
+
+  std::vector<Entry> entries_;
+};
+
+}  // namespace cli

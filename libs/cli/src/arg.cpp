@@ -1,0 +1,115 @@
+#include "cli/arg.hpp"
+
+#include "diagnostic/utf8.hpp"
+
+namespace cli {
+
+ArgAction Arg::action() const {
+  if (action_) return *action_;
+  return num_values_ && !num_values_->takes_values() ? ArgAction::SetTrue : ArgAction::Set;
+}
+
+ValueRange Arg::num_values() const {
+  if (num_values_) return *num_values_;
+  switch (action()) {
+    case ArgAction::Set:
+    case ArgAction::Append:
+      return exactly(1);
+    case ArgAction::SetTrue:
+    case ArgAction::Help:
+    case ArgAction::Version:
+      break;
+  }
+  return exactly(0);
+}
+
+std::vector<std::string> Arg::visible_possible_values() const {
+  std::vector<std::string> texts;
+  for (const auto& value : possible_values_) {
+    if (!value.hidden) texts.push_back(value.text);
+  }
+  return texts;
+}
+
+bool operator==(const Arg& a, const Arg& b) {
+  const auto parser_type = [](const Arg& arg) -> const std::type_info* {
+    return arg.parser_ ? &arg.parser_->type() : nullptr;
+  };
+  const auto* ta = parser_type(a);
+  const auto* tb = parser_type(b);
+  return a.id_ == b.id_ && a.long_ == b.long_ && a.short_ == b.short_ &&
+         a.value_names_ == b.value_names_ && a.num_values() == b.num_values() &&
+         a.action() == b.action() && a.required_ == b.required_ && a.defaults_ == b.defaults_ &&
+         (ta == tb || (ta && tb && *ta == *tb)) && a.possible_values_ == b.possible_values_ &&
+         a.display_order_ == b.display_order_ && a.help_ == b.help_ &&
+         a.long_help_ == b.long_help_ && a.hidden_ == b.hidden_ && a.index_ == b.index_;
+}
+
+std::string display_name(const Arg& arg) {
+  std::string out;
+  if (arg.long_name()) {
+    out.append("--").append(*arg.long_name());
+  } else if (arg.short_name()) {
+    out.push_back('-');
+    diagnostic::utf8::append(out, *arg.short_name());
+  }
+  return out;
+}
+
+std::string value_names_form(const Arg& arg) {
+  std::string out;
+  if (!arg.takes_values()) return out;
+  const auto range = arg.num_values();
+  const auto& names = arg.value_names();
+  std::vector<std::string_view> written;
+  if (names.size() <= 1) {
+    const std::string_view name = names.empty() ? std::string_view(arg.id()) : names.front();
+    written.assign(std::max<std::size_t>(range.min, 1), name);
+  } else {
+    written.assign(names.begin(), names.end());
+  }
+  // An optional positional shows its value names in brackets.
+  const bool bracketed = arg.is_positional() && !arg.is_required();
+  const char* separator = "";
+  for (const auto name : written) {
+    out.append(separator).append(bracketed ? "[" : "<").append(name).append(bracketed ? "]" : ">");
+    separator = " ";
+  }
+  const bool more_than_written = range.max > written.size();
+  if (more_than_written || (arg.is_positional() && arg.accumulates())) out.append("...");
+  return out;
+}
+
+std::string display_form(const Arg& arg) {
+  std::string name = display_name(arg);
+  const std::string values = value_names_form(arg);
+  if (!name.empty() && !values.empty()) name.push_back(' ');
+  return name.append(values);
+}
+
+std::optional<Error> require_utf8(std::string_view raw) {
+  if (diagnostic::utf8::is_valid(raw)) return std::nullopt;
+  return Error::invalid_utf8();
+}
+
+ValueParser text_value_parser() {
+  static const ValueParser parser = ValueParser::of<std::string>(
+      [](const Command&, const Arg&, std::string_view raw) -> fallible::Result<std::string, Error> {
+        if (auto error = require_utf8(raw)) return fallible::fail(std::move(*error));
+        return std::string(raw);
+      });
+  return parser;
+}
+
+fallible::Result<std::size_t, Error> match_possible_value(const Arg& arg, std::string_view raw) {
+  const auto& values = arg.possible_values();
+  if (diagnostic::utf8::is_valid(raw)) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (values[i].text == raw) return i;
+    }
+  }
+  return fallible::fail(Error::invalid_value(
+      display_form(arg), diagnostic::utf8::to_valid_lossy(raw), arg.visible_possible_values()));
+}
+
+}  // namespace cli

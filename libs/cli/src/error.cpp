@@ -1,0 +1,252 @@
+#include "cli/error.hpp"
+
+#include "cli/command.hpp"
+#include "cli/help.hpp"
+#include "cli/similar.hpp"
+#include "diagnostic/quote.hpp"
+
+namespace cli {
+namespace {
+
+// Kinds that point at the command's usage even when the parser recorded none.
+bool shows_usage_by_default(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::InvalidValue:
+    case ErrorKind::ValueValidation:
+    case ErrorKind::DisplayHelp:
+    case ErrorKind::DisplayVersion:
+      return false;
+    case ErrorKind::UnknownArgument:
+    case ErrorKind::InvalidUtf8:
+    case ErrorKind::TooFewValues:
+    case ErrorKind::TooManyValues:
+    case ErrorKind::ArgumentConflict:
+    case ErrorKind::MissingRequiredArgument:
+      break;
+  }
+  return true;
+}
+
+void append_argument(StyledText& out, const Styles& styles, const std::string& argument) {
+  out.append("'").append(styles.literal, argument).append("'");
+}
+
+void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const Styles& styles) {
+  if (facts.message) {
+    out.append(*facts.message);
+    return;
+  }
+  const auto value = diagnostic::quote(facts.value.value_or(""));
+  switch (kind) {
+    case ErrorKind::InvalidValue:
+      if (facts.value && facts.value->empty()) {
+        out.append("a value is required for ");
+        append_argument(out, styles, facts.argument);
+        out.append(" but none was supplied");
+      } else {
+        out.append("invalid value ").append(value).append(" for ");
+        append_argument(out, styles, facts.argument);
+      }
+      if (!facts.valid_values.empty()) {
+        out.append("\n  [possible values: ");
+        for (std::size_t i = 0; i < facts.valid_values.size(); ++i) {
+          if (i > 0) out.append(", ");
+          out.append(styles.valid, facts.valid_values[i]);
+        }
+        out.append("]");
+      }
+      return;
+    case ErrorKind::UnknownArgument:
+      out.append("unexpected argument ").append(value).append(" found");
+      return;
+    case ErrorKind::InvalidUtf8:
+      out.append("invalid UTF-8 was detected in one or more arguments");
+      return;
+    case ErrorKind::TooFewValues:
+      out.append(std::to_string(facts.min_values))
+          .append(facts.min_values == 1 ? " value required by " : " values required by ");
+      append_argument(out, styles, facts.argument);
+      out.append("; only ").append(std::to_string(facts.actual_values));
+      out.append(facts.actual_values == 1 ? " was provided" : " were provided");
+      return;
+    case ErrorKind::TooManyValues:
+      out.append("unexpected value ").append(value).append(" for ");
+      append_argument(out, styles, facts.argument);
+      out.append(" found; no more were expected");
+      return;
+    case ErrorKind::ArgumentConflict:
+      out.append("the argument ");
+      append_argument(out, styles, facts.argument);
+      if (facts.prior_argument == facts.argument) {
+        out.append(" cannot be used multiple times");
+      } else {
+        out.append(" cannot be used with ");
+        append_argument(out, styles, facts.prior_argument);
+      }
+      return;
+    case ErrorKind::MissingRequiredArgument:
+      if (facts.missing.size() == 1) {
+        out.append("the following required argument was not provided: ")
+            .append(styles.literal, facts.missing.front());
+        return;
+      }
+      out.append("the following required arguments were not provided:");
+      for (const auto& missing : facts.missing) out.append("\n  ").append(styles.literal, missing);
+      return;
+    case ErrorKind::ValueValidation:
+      out.append("invalid value ").append(value).append(" for ");
+      append_argument(out, styles, facts.argument);
+      out.append(": ").append(facts.cause);
+      return;
+    case ErrorKind::DisplayHelp:
+    case ErrorKind::DisplayVersion:
+      return;
+  }
+}
+
+}  // namespace
+
+std::string_view kind_name(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::InvalidValue: return "InvalidValue";
+    case ErrorKind::UnknownArgument: return "UnknownArgument";
+    case ErrorKind::InvalidUtf8: return "InvalidUtf8";
+    case ErrorKind::TooFewValues: return "TooFewValues";
+    case ErrorKind::TooManyValues: return "TooManyValues";
+    case ErrorKind::ArgumentConflict: return "ArgumentConflict";
+    case ErrorKind::MissingRequiredArgument: return "MissingRequiredArgument";
+    case ErrorKind::ValueValidation: return "ValueValidation";
+    case ErrorKind::DisplayHelp: return "DisplayHelp";
+    case ErrorKind::DisplayVersion: return "DisplayVersion";
+  }
+  return "Unknown";
+}
+
+Error Error::invalid_value(std::string argument, std::string value,
+                           std::vector<std::string> valid_values) {
+  ErrorFacts facts;
+  facts.argument = std::move(argument);
+  facts.value = std::move(value);
+  facts.valid_values = std::move(valid_values);
+  Error error(ErrorKind::InvalidValue, std::move(facts));
+  const auto similar = similar_candidates(*error.facts_.value, error.facts_.valid_values);
+  if (!similar.empty()) error.suggestion_ = similar.back();
+  return error;
+}
+
+Error Error::unknown_argument(std::string element) {
+  ErrorFacts facts;
+  facts.value = std::move(element);
+  return Error(ErrorKind::UnknownArgument, std::move(facts));
+}
+
+Error Error::invalid_utf8() { return Error(ErrorKind::InvalidUtf8, {}); }
+
+Error Error::too_few_values(std::string argument, std::size_t min, std::size_t actual) {
+  ErrorFacts facts;
+  facts.argument = std::move(argument);
+  facts.min_values = min;
+  facts.actual_values = actual;
+  return Error(ErrorKind::TooFewValues, std::move(facts));
+}
+
+Error Error::too_many_values(std::string argument, std::string value) {
+  ErrorFacts facts;
+  facts.argument = std::move(argument);
+  facts.value = std::move(value);
+  return Error(ErrorKind::TooManyValues, std::move(facts));
+}
+
+Error Error::argument_conflict(std::string argument, std::string prior_argument) {
+  ErrorFacts facts;
+  facts.argument = std::move(argument);
+  facts.prior_argument = std::move(prior_argument);
+  return Error(ErrorKind::ArgumentConflict, std::move(facts));
+}
+
+Error Error::missing_required(std::vector<std::string> missing) {
+  ErrorFacts facts;
+  facts.missing = std::move(missing);
+  return Error(ErrorKind::MissingRequiredArgument, std::move(facts));
+}
+
+Error Error::value_validation(std::string argument, std::string value, std::string cause) {
+  ErrorFacts facts;
+  facts.argument = std::move(argument);
+  facts.value = std::move(value);
+  facts.cause = std::move(cause);
+  return Error(ErrorKind::ValueValidation, std::move(facts));
+}
+
+Error Error::bare(ErrorKind kind, std::string message) {
+  ErrorFacts facts;
+  facts.message = std::move(message);
+  return Error(kind, std::move(facts));
+}
+
+Error Error::display(ErrorKind kind, StyledText text) {
+  Error error(kind, {});
+  error.display_ = std::move(text);
+  return error;
+}
+
+Error& Error::with_suggestion(std::string suggestion) {
+  suggestion_ = std::move(suggestion);
+  return *this;
+}
+
+Error& Error::with_tip(StyledText tip) {
+  tips_.push_back(std::move(tip));
+  return *this;
+}
+
+Error& Error::with_usage(StyledText titled_usage) {
+  usage_ = std::move(titled_usage);
+  return *this;
+}
+
+Error& Error::bind(Command& command) {
+  command.complete();
+  styles_ = command.styles();
+  color_ = command.color();
+  if (display_) return *this;
+  help_flag_ = command.help_flag();
+  if (!usage_ && (facts_.message || shows_usage_by_default(kind_))) {
+    usage_ = titled_usage_text(command);
+  }
+  return *this;
+}
+
+StyledText Error::render() const {
+  if (display_) return *display_;
+  StyledText out;
+  out.append(styles_.error, "error:").append(" ");
+  append_fact(out, kind_, facts_, styles_);
+
+  const bool has_tips = suggestion_ || !tips_.empty();
+  if (has_tips) out.append("\n");
+  if (suggestion_) {
+    const bool is_value = kind_ == ErrorKind::InvalidValue || kind_ == ErrorKind::ValueValidation;
+    out.append(is_value ? "\n  tip: a similar value exists: '" : "\n  tip: a similar argument exists: '")
+        .append(styles_.valid, *suggestion_)
+        .append("'");
+  }
+  for (const auto& tip : tips_) out.append("\n  tip: ").append(tip);
+  if (usage_) out.append("\n\n").append(*usage_);
+  if (!help_flag_.empty()) {
+    out.append("\n\nFor more information, try '").append(styles_.literal, help_flag_).append("'.");
+  }
+  out.append("\n");
+  return out;
+}
+
+std::string diagnostic_form(const Error& error) {
+  return std::string(kind_name(error.kind())) + "(" +
+         diagnostic::quote(plain_text(error.render())) + ")";
+}
+
+StyledText frame_error_message(std::string message, Command& command) {
+  return Error::bare(ErrorKind::MissingRequiredArgument, std::move(message)).bind(command).render();
+}
+
+}  // namespace cli

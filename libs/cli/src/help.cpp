@@ -1,0 +1,264 @@
+#include "cli/help.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "diagnostic/utf8.hpp"
+
+namespace cli {
+namespace {
+
+constexpr std::size_t kIndent = 10;  // help texts in next-line mode start here
+constexpr std::size_t kNoDisplayOrder = 999;
+
+bool is_help_or_version(const Arg& arg) {
+  return arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
+}
+
+void append_display_form(StyledText& out, const Arg& arg, const Styles& styles) {
+  const auto name = display_name(arg);
+  const auto values = value_names_form(arg);
+  out.append(styles.literal, name);
+  if (!name.empty() && !values.empty()) out.append(" ");
+  out.append(styles.placeholder, values);
+}
+
+// The "[default: …]" and "[possible values: …]" notes, joined by one blank.
+StyledText notes(const Arg& arg, const Styles& styles, bool list_possible_values) {
+  StyledText out;
+  if (!arg.takes_values()) return out;
+  const auto note = [&](std::string_view title, const std::vector<std::string>& values,
+                        std::string_view separator) {
+    if (!out.empty()) out.append(" ");
+    out.append(styles.context, title);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) out.append(styles.context, separator);
+      out.append(styles.context_value_style(), values[i]);
+    }
+    out.append(styles.context, "]");
+  };
+  if (!arg.defaults().empty()) note("[default: ", arg.defaults(), " ");
+  if (list_possible_values) {
+    const auto visible = arg.visible_possible_values();
+    if (!visible.empty()) note("[possible values: ", visible, ", ");
+  }
+  return out;
+}
+
+bool lists_possible_values_with_help(const Arg& arg) {
+  return std::any_of(arg.possible_values().begin(), arg.possible_values().end(),
+                     [](const PossibleValue& value) { return !value.hidden && !value.help.empty(); });
+}
+
+std::string sort_key(const Arg& arg) {
+  if (!arg.short_name()) return arg.long_name().value_or(arg.id());
+  const char32_t letter = *arg.short_name();
+  std::string key;
+  const bool lower = letter >= U'a' && letter <= U'z';
+  const bool upper = letter >= U'A' && letter <= U'Z';
+  diagnostic::utf8::append(key, upper ? letter - U'A' + U'a' : letter);
+  key.push_back(lower ? '0' : '1');
+  return key;
+}
+
+class HelpRenderer {
+ public:
+  HelpRenderer(const Command& command, HelpMode mode)
+      : command_(command), styles_(command.styles()), long_(mode == HelpMode::Long) {}
+
+  void section(StyledText& out, std::string_view heading, const std::vector<const Arg*>& args) {
+    out.append(styles_.heading, std::string(heading) + ":");
+    out.append("\n");
+    const bool next_line = long_ || next_line_mode(args);
+    const std::size_t row_column = widest_row(args) + 2;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (i > 0) out.append(long_ ? "\n\n" : "\n");
+      argument(out, *args[i], next_line, row_column);
+    }
+  }
+
+ private:
+  const std::string& help_of(const Arg& arg) const {
+    return long_ && !arg.long_help().empty() ? arg.long_help() : arg.help();
+  }
+  bool shows_possible_values_block(const Arg& arg) const {
+    return long_ && lists_possible_values_with_help(arg);
+  }
+
+  StyledText row(const Arg& arg) const {
+    StyledText out("  ");
+    if (arg.is_positional()) {
+      out.append(styles_.placeholder, value_names_form(arg));
+      return out;
+    }
+    if (arg.short_name()) {
+      std::string letter = "-";
+      diagnostic::utf8::append(letter, *arg.short_name());
+      out.append(styles_.literal, letter);
+      if (arg.long_name()) out.append(", ");
+    } else {
+      out.append("    ");
+    }
+    if (arg.long_name()) out.append(styles_.literal, "--" + *arg.long_name());
+    const auto values = value_names_form(arg);
+    if (!values.empty()) out.append(" ").append(styles_.placeholder, values);
+    return out;
+  }
+
+  std::size_t widest_row(const std::vector<const Arg*>& args) const {
+    std::size_t widest = 0;
+    for (const auto* arg : args) widest = std::max(widest, display_width(row(*arg).ansi()));
+    return widest;
+  }
+
+  // Help on the line below each row when the rows are wide and some help
+  // would not fit beside them.
+  bool next_line_mode(const std::vector<const Arg*>& args) const {
+    std::size_t widest = 2;
+    for (const auto* arg : args) {
+      widest = std::max(widest, display_width(display_form(*arg)) + (arg->long_name() ? 4 : 0));
+    }
+    const std::size_t taken = widest + 4;
+    const std::size_t width = command_.term_width();
+    if (width == 0 || width < taken) return false;
+    if (static_cast<double>(taken) / static_cast<double>(width) <= 0.4) return false;
+    return std::any_of(args.begin(), args.end(), [&](const Arg* arg) {
+      const auto help_width = display_width(help_of(*arg));
+      const auto notes_width = display_width(notes(*arg, styles_, true).ansi());
+      return help_width + notes_width > width - taken;
+    });
+  }
+
+  void argument(StyledText& out, const Arg& arg, bool next_line, std::size_t row_column) const {
+    const StyledText head = row(arg);
+    out.append(head);
+    const std::string indent(kIndent, ' ');
+    const auto& help = help_of(arg);
+    const bool block = shows_possible_values_block(arg);
+    const StyledText arg_notes = notes(arg, styles_, !block);
+
+    if (!long_) {
+      if (next_line) {
+        if (help.empty() && arg_notes.empty()) return;
+        out.append("\n").append(indent);
+      } else {
+        out.append_spaces(row_column - display_width(head.ansi()));
+      }
+      out.append(help);
+      if (!help.empty() && !arg_notes.empty()) out.append(" ");
+      out.append(arg_notes);
+      return;
+    }
+
+    bool wrote_more = false;
+    if (!help.empty()) {
+      out.append("\n").append(indent).append(help);
+      wrote_more = true;
+    }
+    if (block) possible_values_block(out, arg), wrote_more = true;
+    if (!arg_notes.empty()) {
+      if (wrote_more) out.append("\n").append(indent);
+      out.append("\n").append(indent).append(arg_notes);
+    }
+  }
+
+  void possible_values_block(StyledText& out, const Arg& arg) const {
+    const std::string indent(kIndent, ' ');
+    std::size_t longest = 0;
+    for (const auto& value : arg.possible_values()) {
+      if (!value.hidden) longest = std::max(longest, display_width(value.text));
+    }
+    out.append("\n\n").append(indent).append("Possible values:");
+    for (const auto& value : arg.possible_values()) {
+      if (value.hidden) continue;
+      out.append("\n").append(indent).append("- ").append(styles_.literal, value.text);
+      if (value.help.empty()) continue;
+      out.append(": ").append_spaces(longest - display_width(value.text)).append(value.help);
+    }
+  }
+
+  const Command& command_;
+  const Styles& styles_;
+  bool long_;
+};
+
+}  // namespace
+
+StyledText usage_text(Command& command, std::span<const std::string> used) {
+  command.complete();
+  const auto& styles = command.styles();
+  const auto is_used = [&](const Arg& arg) {
+    return std::find(used.begin(), used.end(), arg.id()) != used.end();
+  };
+  StyledText out;
+  out.append(styles.literal, command.display_name()).append(" ");
+  const bool has_optional_options =
+      std::any_of(command.args().begin(), command.args().end(), [](const Arg& arg) {
+        return !arg.is_positional() && !is_help_or_version(arg) && !arg.is_required() &&
+               !arg.is_hidden();
+      });
+  if (used.empty() && has_optional_options) out.append(styles.placeholder, "[OPTIONS]").append(" ");
+  for (const auto& arg : command.args()) {
+    if (arg.is_positional() || is_help_or_version(arg)) continue;
+    if (!is_used(arg) && !arg.is_required()) continue;
+    append_display_form(out, arg, styles);
+    out.append(" ");
+  }
+  for (const auto& arg : command.args()) {
+    if (!arg.is_positional() || arg.is_hidden()) continue;
+    append_display_form(out, arg, styles);
+    out.append(" ");
+  }
+  std::string text = out.ansi();
+  text.resize(text.find_last_not_of(' ') + 1);
+  return StyledText(text);
+}
+
+StyledText titled_usage_text(Command& command, std::span<const std::string> used) {
+  StyledText out;
+  out.append(command.styles().usage, "Usage:").append(" ").append(usage_text(command, used));
+  return out;
+}
+
+StyledText help_text(Command& command, HelpMode mode) {
+  command.complete();
+  StyledText out;
+  const auto& about =
+      mode == HelpMode::Long && !command.long_about().empty() ? command.long_about() : command.about();
+  if (!about.empty()) out.append(about).append("\n\n");
+  out.append(titled_usage_text(command)).append("\n\n");
+
+  std::vector<const Arg*> positionals, options;
+  for (const auto& arg : command.args()) {
+    if (arg.is_hidden()) continue;
+    (arg.is_positional() ? positionals : options).push_back(&arg);
+  }
+  // Positionals keep their index order; options go by display position, then by name.
+  std::stable_sort(options.begin(), options.end(), [](const Arg* a, const Arg* b) {
+    const auto order_a = a->display_order().value_or(kNoDisplayOrder);
+    const auto order_b = b->display_order().value_or(kNoDisplayOrder);
+    if (order_a != order_b) return order_a < order_b;
+    return sort_key(*a) < sort_key(*b);
+  });
+
+  HelpRenderer renderer(command, mode);
+  bool first = true;
+  for (const auto& [heading, args] : {std::pair{"Arguments", &positionals}, std::pair{"Options", &options}}) {
+    if (args->empty()) continue;
+    if (!first) out.append("\n\n");
+    renderer.section(out, heading, *args);
+    first = false;
+  }
+  out.end_with_one_newline();
+  return out;
+}
+
+StyledText version_text(Command& command) {
+  command.complete();
+  std::string text = command.name();
+  if (!command.version().empty()) text.append(" ").append(command.version());
+  text.push_back('\n');
+  return StyledText(text);
+}
+
+}  // namespace cli

@@ -1,0 +1,25 @@
+// The quoted, escaped one-line form of texts and paths used in diagnostics.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace diagnostic {
+
+// The content between the quotes: backslash, double quote, tab, CR, LF and NUL
+// as two-character escapes; non-printable and grapheme-extending characters
+// as \u{hex}; bytes outside any valid UTF-8 sequence as \xNN. Everything else,
+// the single quote included, stands as itself. The result is valid UTF-8 and
+// holds no control character.
+std::string escaped(std::string_view bytes);
+
+// `escaped` between double quotes.
+std::string quote(std::string_view bytes);
+std::string quote_path(const std::filesystem::path& path);
+
+// Reverses `escaped`: the bytes that produced `content`. Returns false on
+// text that `escaped` cannot have produced.
+bool unescape(std::string_view content, std::string& bytes);
+
+}  // namespace diagnostic
