@@ -110,7 +110,8 @@ TEST(Help, FreshDeclarationShowsTheCommandName) {
 TEST(Help, ProgramNameIsTheLastComponentOfValidUtf8ProgramPaths) {
   EXPECT_EQ(displayed({"/usr/local/bin/dat2krv", "--help"}), kLongHelp);
   EXPECT_EQ(displayed({"./tools/dat2krv/", "-h"}), kShortHelp);
-  EXPECT_EQ(displayed({"/opt/\xFF/dat\xFF", "--help"}), replace_program(kLongHelp, "vennastrel-tools"));
+  EXPECT_EQ(displayed({"/opt/\xFF/dat\xFF", "--help"}),
+            replace_program(kLongHelp, "vennastrel-tools"));
   EXPECT_EQ(displayed({"", "--help"}), replace_program(kLongHelp, "vennastrel-tools"));
 }
 
@@ -135,7 +136,8 @@ TEST(Version, SameTextForBothFlagsWhateverTheProgramPath) {
 }
 
 TEST(Help, KindsOfTheDisplayOutcomes) {
-  EXPECT_EQ(Args::parse_command_line({"dat2krv", "-h"}).error().kind(), cli::ErrorKind::DisplayHelp);
+  EXPECT_EQ(Args::parse_command_line({"dat2krv", "-h"}).error().kind(),
+            cli::ErrorKind::DisplayHelp);
   EXPECT_EQ(Args::parse_command_line({"dat2krv", "--help"}).error().kind(),
             cli::ErrorKind::DisplayHelp);
 }
@@ -154,8 +156,9 @@ TEST(Styling, EachRoleHasItsEscapeSequences) {
 
   auto error = Args::parse_command_line({"dat2krv", "--bogus"}).error().render().ansi();
   EXPECT_TRUE(error.starts_with("\x1b[1m\x1b[31merror:\x1b[0m ")) << error;
-  EXPECT_NE(error.find("to pass '\x1b[33m--bogus\x1b[0m' as a value, use '\x1b[32m-- --bogus\x1b[0m'"),
-            std::string::npos)
+  EXPECT_NE(
+      error.find("to pass '\x1b[33m--bogus\x1b[0m' as a value, use '\x1b[32m-- --bogus\x1b[0m'"),
+      std::string::npos)
       << error;
   EXPECT_TRUE(error.ends_with("For more information, try '\x1b[1m--help\x1b[0m'.\n")) << error;
 }

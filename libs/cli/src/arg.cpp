@@ -101,6 +101,24 @@ ValueParser text_value_parser() {
   return parser;
 }
 
+ValueParser possible_value_text_parser() {
+  static const ValueParser parser = ValueParser::of<std::string>(
+      [](const Command&, const Arg& arg,
+         std::string_view raw) -> fallible::Result<std::string, Error> {
+        auto index = match_possible_value(arg, raw);
+        if (!index) return fallible::fail(std::move(index).error());
+        return arg.possible_values()[*index].text;
+      });
+  return parser;
+}
+
+const ValueParser& effective_value_parser(const Arg& arg) {
+  static const ValueParser text = text_value_parser();
+  static const ValueParser choice = possible_value_text_parser();
+  if (arg.value_parser()) return *arg.value_parser();
+  return arg.possible_values().empty() ? text : choice;
+}
+
 fallible::Result<std::size_t, Error> match_possible_value(const Arg& arg, std::string_view raw) {
   const auto& values = arg.possible_values();
   if (diagnostic::utf8::is_valid(raw)) {

@@ -12,7 +12,8 @@ std::string_view last_component(std::string_view path) {
   while (!path.empty()) {
     const auto slash = path.find_last_of('/');
     const auto component = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (!component.empty() && component != ".") return component == ".." ? std::string_view() : component;
+    if (!component.empty() && component != ".")
+      return component == ".." ? std::string_view() : component;
     if (slash == std::string_view::npos) break;
     path = path.substr(0, slash);
   }
@@ -40,8 +41,9 @@ void Command::complete() {
       !long_about_.empty() || std::any_of(args_.begin(), args_.end(), [](const Arg& arg) {
         if (arg.is_hidden()) return false;
         if (!arg.long_help().empty()) return true;
-        return std::any_of(arg.possible_values().begin(), arg.possible_values().end(),
-                           [](const PossibleValue& value) { return !value.hidden && !value.help.empty(); });
+        return std::any_of(
+            arg.possible_values().begin(), arg.possible_values().end(),
+            [](const PossibleValue& value) { return !value.hidden && !value.help.empty(); });
       });
 
   const auto has_action = [&](ArgAction action) {
@@ -59,7 +61,8 @@ void Command::complete() {
   if (!has_action(ArgAction::Help)) {
     auto& help = add_flag("help", U'h', ArgAction::Help);
     if (long_help_differs_) {
-      help.help("Print help (see more with '--help')").long_help("Print help (see a summary with '-h')");
+      help.help("Print help (see more with '--help')")
+          .long_help("Print help (see a summary with '-h')");
     } else {
       help.help("Print help");
     }
@@ -81,13 +84,15 @@ std::string Command::help_flag() const {
 }
 
 const Arg* Command::find(std::string_view id) const {
-  const auto it = std::find_if(args_.begin(), args_.end(), [&](const Arg& a) { return a.id() == id; });
+  const auto it =
+      std::find_if(args_.begin(), args_.end(), [&](const Arg& a) { return a.id() == id; });
   return it == args_.end() ? nullptr : &*it;
 }
 
 const Arg* Command::find_long(std::string_view name) const {
-  const auto it = std::find_if(args_.begin(), args_.end(),
-                               [&](const Arg& a) { return a.long_name() && *a.long_name() == name; });
+  const auto it = std::find_if(args_.begin(), args_.end(), [&](const Arg& a) {
+    return a.long_name() && *a.long_name() == name;
+  });
   return it == args_.end() ? nullptr : &*it;
 }
 

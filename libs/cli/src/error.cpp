@@ -108,16 +108,26 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
 
 std::string_view kind_name(ErrorKind kind) {
   switch (kind) {
-    case ErrorKind::InvalidValue: return "InvalidValue";
-    case ErrorKind::UnknownArgument: return "UnknownArgument";
-    case ErrorKind::InvalidUtf8: return "InvalidUtf8";
-    case ErrorKind::TooFewValues: return "TooFewValues";
-    case ErrorKind::TooManyValues: return "TooManyValues";
-    case ErrorKind::ArgumentConflict: return "ArgumentConflict";
-    case ErrorKind::MissingRequiredArgument: return "MissingRequiredArgument";
-    case ErrorKind::ValueValidation: return "ValueValidation";
-    case ErrorKind::DisplayHelp: return "DisplayHelp";
-    case ErrorKind::DisplayVersion: return "DisplayVersion";
+    case ErrorKind::InvalidValue:
+      return "InvalidValue";
+    case ErrorKind::UnknownArgument:
+      return "UnknownArgument";
+    case ErrorKind::InvalidUtf8:
+      return "InvalidUtf8";
+    case ErrorKind::TooFewValues:
+      return "TooFewValues";
+    case ErrorKind::TooManyValues:
+      return "TooManyValues";
+    case ErrorKind::ArgumentConflict:
+      return "ArgumentConflict";
+    case ErrorKind::MissingRequiredArgument:
+      return "MissingRequiredArgument";
+    case ErrorKind::ValueValidation:
+      return "ValueValidation";
+    case ErrorKind::DisplayHelp:
+      return "DisplayHelp";
+    case ErrorKind::DisplayVersion:
+      return "DisplayVersion";
   }
   return "Unknown";
 }
@@ -140,7 +150,9 @@ Error Error::unknown_argument(std::string element) {
   return Error(ErrorKind::UnknownArgument, std::move(facts));
 }
 
-Error Error::invalid_utf8() { return Error(ErrorKind::InvalidUtf8, {}); }
+Error Error::invalid_utf8() {
+  return Error(ErrorKind::InvalidUtf8, {});
+}
 
 Error Error::too_few_values(std::string argument, std::size_t min, std::size_t actual) {
   ErrorFacts facts;
@@ -227,7 +239,8 @@ StyledText Error::render() const {
   if (has_tips) out.append("\n");
   if (suggestion_) {
     const bool is_value = kind_ == ErrorKind::InvalidValue || kind_ == ErrorKind::ValueValidation;
-    out.append(is_value ? "\n  tip: a similar value exists: '" : "\n  tip: a similar argument exists: '")
+    out.append(is_value ? "\n  tip: a similar value exists: '"
+                        : "\n  tip: a similar argument exists: '")
         .append(styles_.valid, *suggestion_)
         .append("'");
   }

@@ -46,8 +46,9 @@ StyledText notes(const Arg& arg, const Styles& styles, bool list_possible_values
 }
 
 bool lists_possible_values_with_help(const Arg& arg) {
-  return std::any_of(arg.possible_values().begin(), arg.possible_values().end(),
-                     [](const PossibleValue& value) { return !value.hidden && !value.help.empty(); });
+  return std::any_of(
+      arg.possible_values().begin(), arg.possible_values().end(),
+      [](const PossibleValue& value) { return !value.hidden && !value.help.empty(); });
 }
 
 std::string sort_key(const Arg& arg) {
@@ -138,8 +139,8 @@ class HelpRenderer {
     const StyledText arg_notes = notes(arg, styles_, !block);
 
     if (!long_) {
+      if (help.empty() && arg_notes.empty()) return;
       if (next_line) {
-        if (help.empty() && arg_notes.empty()) return;
         out.append("\n").append(indent);
       } else {
         out.append_spaces(row_column - display_width(head.ansi()));
@@ -223,8 +224,8 @@ StyledText titled_usage_text(Command& command, std::span<const std::string> used
 StyledText help_text(Command& command, HelpMode mode) {
   command.complete();
   StyledText out;
-  const auto& about =
-      mode == HelpMode::Long && !command.long_about().empty() ? command.long_about() : command.about();
+  const auto& about = mode == HelpMode::Long && !command.long_about().empty() ? command.long_about()
+                                                                              : command.about();
   if (!about.empty()) out.append(about).append("\n\n");
   out.append(titled_usage_text(command)).append("\n\n");
 
@@ -243,7 +244,8 @@ StyledText help_text(Command& command, HelpMode mode) {
 
   HelpRenderer renderer(command, mode);
   bool first = true;
-  for (const auto& [heading, args] : {std::pair{"Arguments", &positionals}, std::pair{"Options", &options}}) {
+  for (const auto& [heading, args] :
+       {std::pair{"Arguments", &positionals}, std::pair{"Options", &options}}) {
     if (args->empty()) continue;
     if (!first) out.append("\n\n");
     renderer.section(out, heading, *args);

@@ -104,8 +104,9 @@ class Parser {
         if (arg.action() == ArgAction::Version) {
           finished_ = bound(Error::display(ErrorKind::DisplayVersion, version_text(command_)));
         } else {
-          const auto shown = mode == HelpMode::Long && command_.long_help_differs() ? HelpMode::Long
-                                                                                    : HelpMode::Short;
+          const auto shown = mode == HelpMode::Long && command_.long_help_differs()
+                                 ? HelpMode::Long
+                                 : HelpMode::Short;
           finished_ = bound(Error::display(ErrorKind::DisplayHelp, help_text(command_, shown)));
         }
         return std::nullopt;
@@ -124,7 +125,8 @@ class Parser {
     mark_used(index);
     if (!arg.takes_values()) {
       if (attached) return too_many(arg, *attached);
-      auto& values = matches_.values_for(arg.id(), ValueSource::CommandLine, TypedValues::of<bool>());
+      auto& values =
+          matches_.values_for(arg.id(), ValueSource::CommandLine, TypedValues::of<bool>());
       values.as<bool>()->push_back(true);
       return std::nullopt;
     }
@@ -164,17 +166,12 @@ class Parser {
 
   std::optional<Error> add_value(std::string_view raw) {
     const Arg& arg = args_[run_->arg];
-    const ValueParser& parser = arg.value_parser() ? *arg.value_parser() : default_parser();
+    const ValueParser& parser = effective_value_parser(arg);
     auto& values = matches_.values_for(arg.id(), ValueSource::CommandLine, parser.make_values());
     ++run_->values;
     if (auto error = parser.parse_into(command_, arg, raw, values)) return bound(std::move(*error));
     if (!arg.is_positional() && run_->values >= arg.num_values().max) run_.reset();
     return std::nullopt;
-  }
-
-  static const ValueParser& default_parser() {
-    static const ValueParser parser = text_value_parser();
-    return parser;
   }
 
   // Checks the run of values that the current element ends.
@@ -240,11 +237,13 @@ class Parser {
   }
 
   std::optional<Error> too_many(const Arg& arg, std::string_view attached) {
-    return bound(Error::too_many_values(display_form(arg), diagnostic::utf8::to_valid_lossy(attached)));
+    return bound(
+        Error::too_many_values(display_form(arg), diagnostic::utf8::to_valid_lossy(attached)));
   }
 
   bool has_positional() const {
-    return std::any_of(args_.begin(), args_.end(), [](const Arg& arg) { return arg.is_positional(); });
+    return std::any_of(args_.begin(), args_.end(),
+                       [](const Arg& arg) { return arg.is_positional(); });
   }
 
   void mark_used(std::size_t index) {
@@ -262,7 +261,7 @@ class Parser {
         continue;
       }
       if (arg.defaults().empty() || matches_.contains(arg.id()) || !arg.takes_values()) continue;
-      const ValueParser& parser = arg.value_parser() ? *arg.value_parser() : default_parser();
+      const ValueParser& parser = effective_value_parser(arg);
       auto& values = matches_.values_for(arg.id(), ValueSource::Default, parser.make_values());
       for (const auto& text : arg.defaults()) {
         if (auto error = parser.parse_into(command_, arg, text, values)) {

@@ -59,7 +59,9 @@ std::string strip_escape_sequences(std::string_view text) {
   return out;
 }
 
-std::string plain_text(const StyledText& text) { return strip_escape_sequences(text.ansi()); }
+std::string plain_text(const StyledText& text) {
+  return strip_escape_sequences(text.ansi());
+}
 
 std::size_t display_width(std::string_view text) {
   if (text.find(kEscape) == std::string_view::npos) return diagnostic::utf8::scalar_count(text);

@@ -1,1 +1,40 @@
+#include "cli/styled_text.hpp"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+TEST(StyledText, StylesWriteEffectsThenColourAndReset) {
+  const cli::Styles styles;
+  cli::StyledText text;
+  text.append(styles.heading, "Options:").append(" ").append(styles.error, "error:");
+  text.append(styles.valid, "ok").append(styles.invalid, "bad").append(styles.placeholder, "<V>");
+  text.append(styles.literal, "");  // an empty span writes nothing
+  EXPECT_EQ(text.ansi(),
+            "\x1b[1m\x1b[4mOptions:\x1b[0m \x1b[1m\x1b[31merror:\x1b[0m"
+            "\x1b[32mok\x1b[0m\x1b[33mbad\x1b[0m<V>");
+  EXPECT_EQ(cli::plain_text(text), "Options: error:okbad<V>");
+}
+
+TEST(StyledText, PlainFormRemovesEveryEscapeSequence) {
+  EXPECT_EQ(cli::strip_escape_sequences("a\x1b[1;31mb\x1b[0mc\x1b"
+                                        "7d\x1b"),
+            "abcd");
+  EXPECT_EQ(cli::strip_escape_sequences("\x1b[12"), "");
+}
+
+TEST(StyledText, EndsWithExactlyOneNewline) {
+  cli::StyledText text("body  \n\n  \n");
+  text.end_with_one_newline();
+  EXPECT_EQ(text.ansi(), "body\n");
+  cli::StyledText empty;
+  empty.end_with_one_newline();
+  EXPECT_EQ(empty.ansi(), "\n");
+}
+
+TEST(DisplayWidth, CountsScalarValuesOutsideEscapes) {
+  EXPECT_EQ(cli::display_width("- boot:   \xE2\x80\x94"), 11u);
+  EXPECT_EQ(cli::display_width("\x1b[1m--help\x1b[0m"), 6u);
+}
+
+}  // namespace

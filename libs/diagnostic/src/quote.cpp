@@ -53,13 +53,26 @@ std::string escaped(std::string_view bytes) {
       return;
     }
     switch (piece.scalar) {
-      case U'\\': out.append("\\\\"); return;
-      case U'"': out.append("\\\""); return;
-      case U'\t': out.append("\\t"); return;
-      case U'\r': out.append("\\r"); return;
-      case U'\n': out.append("\\n"); return;
-      case U'\0': out.append("\\0"); return;
-      default: break;
+      case U'\\':
+        out.append("\\\\");
+        return;
+      case U'"':
+        out.append("\\\"");
+        return;
+      case U'\t':
+        out.append("\\t");
+        return;
+      case U'\r':
+        out.append("\\r");
+        return;
+      case U'\n':
+        out.append("\\n");
+        return;
+      case U'\0':
+        out.append("\\0");
+        return;
+      default:
+        break;
     }
     if (needs_unicode_escape(piece.scalar)) {
       out.append("\\u{");
@@ -93,12 +106,24 @@ bool unescape(std::string_view content, std::string& bytes) {
     if (++i == content.size()) return false;
     const char kind = content[i++];
     switch (kind) {
-      case '\\': bytes.push_back('\\'); break;
-      case '"': bytes.push_back('"'); break;
-      case 't': bytes.push_back('\t'); break;
-      case 'r': bytes.push_back('\r'); break;
-      case 'n': bytes.push_back('\n'); break;
-      case '0': bytes.push_back('\0'); break;
+      case '\\':
+        bytes.push_back('\\');
+        break;
+      case '"':
+        bytes.push_back('"');
+        break;
+      case 't':
+        bytes.push_back('\t');
+        break;
+      case 'r':
+        bytes.push_back('\r');
+        break;
+      case 'n':
+        bytes.push_back('\n');
+        break;
+      case '0':
+        bytes.push_back('\0');
+        break;
       case 'x': {
         std::uint8_t byte = 0;
         if (content.size() - i < 2) return false;
@@ -114,7 +139,8 @@ bool unescape(std::string_view content, std::string& bytes) {
           return false;
         }
         std::uint32_t scalar = 0;
-        auto [end, ec] = std::from_chars(content.data() + i + 1, content.data() + close, scalar, 16);
+        auto [end, ec] =
+            std::from_chars(content.data() + i + 1, content.data() + close, scalar, 16);
         if (ec != std::errc() || end != content.data() + close || close == i + 1) return false;
         utf8::append(bytes, static_cast<char32_t>(scalar));
         i = close + 1;

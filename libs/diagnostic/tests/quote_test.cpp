@@ -16,6 +16,10 @@ struct QuoteCase {
   std::string expected;
 };
 
+void PrintTo(const QuoteCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
 class QuoteTest : public testing::TestWithParam<QuoteCase> {};
 
 TEST_P(QuoteTest, QuotesAndEscapes) {
@@ -28,29 +32,30 @@ TEST_P(QuoteTest, QuotesAndEscapes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Characters, QuoteTest,
-    testing::Values(QuoteCase{"plain", "portal.dat", R"("portal.dat")"},
-                    QuoteCase{"empty", "", R"("")"},
-                    QuoteCase{"double quote", "say \"hi\"", R"("say \"hi\"")"},
-                    QuoteCase{"backslash", "a\\b", R"("a\\b")"},
-                    QuoteCase{"tab", "a\tb", R"("a\tb")"},
-                    QuoteCase{"carriage return", "a\rb", R"("a\rb")"},
-                    QuoteCase{"line feed", "a\nb", R"("a\nb")"},
-                    QuoteCase{"nul", std::string("a\0b", 3), R"("a\0b")"},
-                    QuoteCase{"single quote stays", "it's", R"("it's")"},
-                    QuoteCase{"other control", "\x1b[0m", R"("\u{1b}[0m")"},
-                    QuoteCase{"delete", "\x7f", R"("\u{7f}")"},
-                    QuoteCase{"combining acute", "e\xCC\x81", R"("e\u{301}")"},
-                    QuoteCase{"zero width space (Cf)", "a\xE2\x80\x8B", R"("a\u{200b}")"},
-                    QuoteCase{"no-break space (Zs)", "a\xC2\xA0", R"("a\u{a0}")"},
-                    QuoteCase{"line separator (Zl)", "\xE2\x80\xA8", R"("\u{2028}")"},
-                    QuoteCase{"private use (Co)", "\xEE\x80\x80", R"("\u{e000}")"},
-                    QuoteCase{"unassigned (Cn)", "\xF3\xA0\x80\x80", R"("\u{e0000}")"},
-                    QuoteCase{"printable non-ASCII stays", "\xC3\xA9 \xE2\x80\x94",
-                              "\"\xC3\xA9 \xE2\x80\x94\""},
-                    QuoteCase{"byte 0xFF", "a\xFF" "b", R"("a\xFFb")"},
-                    QuoteCase{"truncated sequence, byte by byte", "\xF0\x9F\x98",
-                              R"("\xF0\x9F\x98")"},
-                    QuoteCase{"encoded surrogate", "\xED\xA0\x80", R"("\xED\xA0\x80")"}));
+    testing::Values(
+        QuoteCase{"plain", "portal.dat", R"("portal.dat")"}, QuoteCase{"empty", "", R"("")"},
+        QuoteCase{"double quote", "say \"hi\"", R"("say \"hi\"")"},
+        QuoteCase{"backslash", "a\\b", R"("a\\b")"}, QuoteCase{"tab", "a\tb", R"("a\tb")"},
+        QuoteCase{"carriage return", "a\rb", R"("a\rb")"},
+        QuoteCase{"line feed", "a\nb", R"("a\nb")"},
+        QuoteCase{"nul", std::string("a\0b", 3), R"("a\0b")"},
+        QuoteCase{"single quote stays", "it's", R"("it's")"},
+        QuoteCase{"other control", "\x1b[0m", R"("\u{1b}[0m")"},
+        QuoteCase{"delete", "\x7f", R"("\u{7f}")"},
+        QuoteCase{"combining acute", "e\xCC\x81", R"("e\u{301}")"},
+        QuoteCase{"zero width space (Cf)", "a\xE2\x80\x8B", R"("a\u{200b}")"},
+        QuoteCase{"no-break space (Zs)", "a\xC2\xA0", R"("a\u{a0}")"},
+        QuoteCase{"line separator (Zl)", "\xE2\x80\xA8", R"("\u{2028}")"},
+        QuoteCase{"private use (Co)", "\xEE\x80\x80", R"("\u{e000}")"},
+        QuoteCase{"unassigned (Cn)", "\xF3\xA0\x80\x80", R"("\u{e0000}")"},
+        QuoteCase{"printable non-ASCII stays", "\xC3\xA9 \xE2\x80\x94",
+                  "\"\xC3\xA9 \xE2\x80\x94\""},
+        QuoteCase{"byte 0xFF",
+                  "a\xFF"
+                  "b",
+                  R"("a\xFFb")"},
+        QuoteCase{"truncated sequence, byte by byte", "\xF0\x9F\x98", R"("\xF0\x9F\x98")"},
+        QuoteCase{"encoded surrogate", "\xED\xA0\x80", R"("\xED\xA0\x80")"}));
 
 TEST(QuotePath, QuotesTheNativeBytes) {
   EXPECT_EQ(diagnostic::quote_path(std::filesystem::path("dir/\xFF.dat")), R"("dir/\xFF.dat")");

@@ -48,8 +48,9 @@ const std::string& default_profile_text() {
   // Initialised once, by the first declaration of the process; concurrent
   // first callers wait for it, later ones read it without locking.
   static const std::string text = [] {
-    const auto full = std::find_if(kProfileValues.begin(), kProfileValues.end(),
-                                   [](const ProfileValue& v) { return v.profile == ArchiveProfile::Full; });
+    const auto full =
+        std::find_if(kProfileValues.begin(), kProfileValues.end(),
+                     [](const ProfileValue& v) { return v.profile == ArchiveProfile::Full; });
     return std::string(full->text);
   }();
   return text;
@@ -83,7 +84,8 @@ cli::Command Args::build_command() {
   return command;
 }
 
-fallible::Result<Args, cli::Error> Args::parse_command_line(std::span<const std::string> arguments) {
+fallible::Result<Args, cli::Error> Args::parse_command_line(
+    std::span<const std::string> arguments) {
   auto command = build_command();
   auto matches = command.try_parse(arguments);
   if (!matches) return fallible::fail(std::move(matches).error());
@@ -104,9 +106,9 @@ fallible::Result<Args, cli::Error> Args::parse_command_line(
 
 fallible::Result<Args, cli::Error> Args::from_matches(cli::Matches& matches) {
   const auto missing = [](std::string_view id) {
-    return fallible::fail(cli::Error::bare(
-        cli::ErrorKind::MissingRequiredArgument,
-        "the following required argument was not provided: " + std::string(id)));
+    return fallible::fail(
+        cli::Error::bare(cli::ErrorKind::MissingRequiredArgument,
+                         "the following required argument was not provided: " + std::string(id)));
   };
   auto paths = matches.remove_many<std::string>("paths").value_or(std::vector<std::string>());
   auto profile = matches.remove_one<ArchiveProfile>("profile");
@@ -118,7 +120,8 @@ fallible::Result<Args, cli::Error> Args::from_matches(cli::Matches& matches) {
 
 fallible::Result<std::uint32_t, std::string> parse_hex_u32(std::string_view text) {
   const auto failure = [text](std::string_view reason) {
-    return fallible::fail("invalid hex u32 " + diagnostic::quote(text) + ": " + std::string(reason));
+    return fallible::fail("invalid hex u32 " + diagnostic::quote(text) + ": " +
+                          std::string(reason));
   };
   std::string_view digits = text;
   if (digits.size() >= 2 && (digits.starts_with("0x") || digits.starts_with("0X"))) {

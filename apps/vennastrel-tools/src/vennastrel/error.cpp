@@ -16,6 +16,8 @@ template <typename... Visitors>
 struct Overloaded : Visitors... {
   using Visitors::operator()...;
 };
+template <typename... Visitors>
+Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
 std::string character_form(std::optional<char32_t> next) {
   if (!next) return "None";
@@ -80,7 +82,9 @@ std::string diagnostic_form(const ToolError& error) {
   using E = ToolError;
   return std::visit(
       Overloaded{
-          [](const E::DatOpen& e) { return tuple_form("DatOpen", {form(e.path), form(e.message)}); },
+          [](const E::DatOpen& e) {
+            return tuple_form("DatOpen", {form(e.path), form(e.message)});
+          },
           [](const E::DatRead& e) {
             return record_form("DatRead", {{"id", form(e.id)}, {"source", form(e.source)}});
           },

@@ -28,9 +28,15 @@ struct ValueRange {
   friend bool operator==(const ValueRange&, const ValueRange&) = default;
 };
 inline constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max();
-constexpr ValueRange exactly(std::size_t n) { return {n, n}; }
-constexpr ValueRange at_least(std::size_t n) { return {n, unbounded}; }
-constexpr ValueRange between(std::size_t min, std::size_t max) { return {min, max}; }
+constexpr ValueRange exactly(std::size_t n) {
+  return {n, n};
+}
+constexpr ValueRange at_least(std::size_t n) {
+  return {n, unbounded};
+}
+constexpr ValueRange between(std::size_t min, std::size_t max) {
+  return {min, max};
+}
 
 enum class ArgAction {
   Set,      // values of one occurrence; a second occurrence is a conflict
@@ -53,7 +59,8 @@ struct PossibleValue {
 class ValueParser {
  public:
   template <typename T>
-  using Fn = std::function<fallible::Result<T, Error>(const Command&, const Arg&, std::string_view)>;
+  using Fn =
+      std::function<fallible::Result<T, Error>(const Command&, const Arg&, std::string_view)>;
 
   template <typename T>
   static ValueParser of(Fn<T> parse) {
@@ -169,11 +176,15 @@ class Arg {
 // The one-line form of an argument in usage, help and error texts,
 // such as "--profile <PROFILE>": its name part, then its value-names part.
 std::string display_form(const Arg& arg);
-std::string display_name(const Arg& arg);         // "--profile", "-x", or empty for a positional
-std::string value_names_form(const Arg& arg);     // "<PROFILE>", or empty for a flag
+std::string display_name(const Arg& arg);      // "--profile", "-x", or empty for a positional
+std::string value_names_form(const Arg& arg);  // "<PROFILE>", or empty for a flag
 
 // The value parser of plain text: any valid UTF-8 text, unchanged.
 ValueParser text_value_parser();
+// Text that must be one of the argument's possible values.
+ValueParser possible_value_text_parser();
+// The parser for an argument that names none: possible values if it has any, else text.
+const ValueParser& effective_value_parser(const Arg& arg);
 
 // Checks that the raw value is text, then hands it to `parse`, whose message
 // becomes a value-validation error naming the argument and the value.
@@ -183,10 +194,10 @@ fallible::Result<T, Error> parse_text_with(const Arg& arg, std::string_view raw,
 // A value parser from a function of text to a value or a message.
 template <typename T, typename Parse>
 ValueParser value_parser_from(Parse parse) {
-  return ValueParser::of<T>([parse = std::move(parse)](const Command&, const Arg& arg,
-                                                       std::string_view raw) {
-    return parse_text_with<T>(arg, raw, parse);
-  });
+  return ValueParser::of<T>(
+      [parse = std::move(parse)](const Command&, const Arg& arg, std::string_view raw) {
+        return parse_text_with<T>(arg, raw, parse);
+      });
 }
 
 // Matches the raw value against the argument's possible values, exactly and

@@ -34,15 +34,15 @@ enum class ColorChoice { Auto, Always, Never };
 
 // The facts an error states. Which of them are set depends on the kind.
 struct ErrorFacts {
-  std::string argument;                  // display form of the argument concerned
-  std::string prior_argument;            // for a conflict: the argument given earlier
-  std::optional<std::string> value;      // the offending value (valid UTF-8)
+  std::string argument;              // display form of the argument concerned
+  std::string prior_argument;        // for a conflict: the argument given earlier
+  std::optional<std::string> value;  // the offending value (valid UTF-8)
   std::vector<std::string> valid_values;
   std::size_t min_values = 0;
   std::size_t actual_values = 0;
-  std::string cause;                     // a value parser's reason
-  std::vector<std::string> missing;      // display forms of missing arguments
-  std::optional<std::string> message;    // a bare message stands in for all of the above
+  std::string cause;                   // a value parser's reason
+  std::vector<std::string> missing;    // display forms of missing arguments
+  std::optional<std::string> message;  // a bare message stands in for all of the above
   friend bool operator==(const ErrorFacts&, const ErrorFacts&) = default;
 };
 

@@ -31,9 +31,10 @@ class Matches {
     return entry ? &typed<T>(*entry) : nullptr;
   }
   template <typename T>
-  const T* get_one(std::string_view id) const {
+  std::optional<T> get_one(std::string_view id) const {
     const auto* values = get_many<T>(id);
-    return values && !values->empty() ? &values->front() : nullptr;
+    if (!values || values->empty()) return std::nullopt;
+    return values->front();
   }
 
   // Moves the values out; the matches no longer hold the argument afterwards.
@@ -55,7 +56,8 @@ class Matches {
   // For the parser, and for building matches by hand.
   TypedValues& values_for(std::string id, ValueSource source, TypedValues initial);
   template <typename T>
-  void insert(std::string id, std::vector<T> values, ValueSource source = ValueSource::CommandLine) {
+  void insert(std::string id, std::vector<T> values,
+              ValueSource source = ValueSource::CommandLine) {
     auto& stored = values_for(std::move(id), source, TypedValues::of<T>());
     *stored.template as<T>() = std::move(values);
   }
@@ -68,9 +70,7 @@ class Matches {
   };
 
   const Entry* find(std::string_view id) const;
-  Entry* find(std::string_view id) {
-    return const_cast<Entry*>(std::as_const(*this).find(id));
-  }
+  Entry* find(std::string_view id) { return const_cast<Entry*>(std::as_const(*this).find(id)); }
   void erase(const Entry* entry);
 
   template <typename T>

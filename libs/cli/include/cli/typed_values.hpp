@@ -20,7 +20,9 @@ class TypedValues {
     TypedValues values;
     values.values_ = std::vector<T>();
     values.type_ = &typeid(T);
-    values.size_ = [](const std::any& any) { return std::any_cast<const std::vector<T>&>(any).size(); };
+    values.size_ = [](const std::any& any) {
+      return std::any_cast<const std::vector<T>&>(any).size();
+    };
     return values;
   }
 

@@ -19,17 +19,25 @@ concept HasOwnForm = requires(const T& value) {
   { diagnostic_form(value) } -> std::convertible_to<std::string>;
 };
 
-inline std::string form(std::string_view text) { return diagnostic::quote(text); }
+inline std::string form(std::string_view text) {
+  return diagnostic::quote(text);
+}
 inline std::string form(const std::string& text) {
   return diagnostic::quote(std::string_view(text));
 }
-inline std::string form(const char* text) { return diagnostic::quote(std::string_view(text)); }
-inline std::string form(const std::filesystem::path& path) { return diagnostic::quote_path(path); }
-inline std::string form(bool value) { return value ? "true" : "false"; }
+inline std::string form(const char* text) {
+  return diagnostic::quote(std::string_view(text));
+}
+inline std::string form(const std::filesystem::path& path) {
+  return diagnostic::quote_path(path);
+}
+inline std::string form(bool value) {
+  return value ? "true" : "false";
+}
 
 template <typename T>
-  requires std::integral<T> && (!std::same_as<T, bool>) && (!std::same_as<T, char>)
-std::string form(T value) {
+requires std::integral<T> &&(!std::same_as<T, bool>)&&(!std::same_as<T, char>)std::string
+    form(T value) {
   return std::to_string(value);
 }
 

@@ -11,7 +11,7 @@ namespace diagnostic::utf8 {
 // maximal ill-formed subsequence (the unit that standard decoders replace
 // with a single U+FFFD).
 struct Piece {
-  char32_t scalar;    // the decoded value; U+FFFD for an ill-formed piece
+  char32_t scalar;  // the decoded value; U+FFFD for an ill-formed piece
   bool well_formed;
   std::string_view bytes;  // the bytes this piece covers
 };
