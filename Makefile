@@ -1,6 +1,8 @@
 # Thin driver over the CMake presets: every target does its own set-up.
 .PHONY: run test setup configure build clean
 
+ARGS ?=
+
 PRESET ?= gcc
 
 setup:
@@ -12,8 +14,9 @@ configure: setup
 build: configure
 	@cmake --build --preset $(PRESET)
 
+# Harness options and filters go in ARGS, for example: make run ARGS="--list"
 run: build
-	@echo "nothing to run yet: the self-test executable does not exist so far"
+	@build/$(PRESET)/apps/vennastrel-tools/dat2krv $(ARGS)
 
 test: setup
 	@cmake --preset clang >/dev/null

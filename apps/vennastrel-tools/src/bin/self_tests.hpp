@@ -1,0 +1,12 @@
+// The registry of the dat2krv front end's self-tests.
+#pragma once
+
+#include <span>
+
+#include "harness/case.hpp"
+
+namespace tests {
+
+std::span<const harness::CaseDescriptor> registry();
+
+}  // namespace tests

@@ -1,0 +1,70 @@
+// The registry of test cases that an executable hands to the harness.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace harness {
+
+enum class CaseKind { Unit, Integration, Documentation, Unclassified };
+
+enum class ExpectFailure {
+  No,   // the case passes by returning
+  Yes,  // the case passes only by failing; with expected_message, by failing with it
+};
+
+// Where a case's function name stands in its source file. Lines and columns
+// count from 1; the end column is one past the name's last character.
+struct CaseSite {
+  std::string_view file = {};  // relative to the repository root
+  std::uint32_t start_line = 0;
+  std::uint32_t start_column = 0;
+  std::uint32_t end_line = 0;
+  std::uint32_t end_column = 0;
+};
+
+struct CaseDescriptor {
+  std::string_view name = {};
+  bool ignored = false;
+  std::string_view ignore_reason = {};  // empty: none
+  CaseSite site;
+  ExpectFailure expect_failure = ExpectFailure::No;
+  std::string_view expected_message = {};  // empty: any failure will do
+  bool compile_fail = false;  // passes by failing to compile: the build checks it, never run here
+  bool compile_only = false;  // compiled but not run; counts as passed
+  CaseKind kind = CaseKind::Unclassified;
+  void (*function)() = nullptr;
+};
+
+// Cases start in registry order; keeping the registry sorted by name makes
+// that order predictable from the names alone.
+constexpr bool is_sorted_by_name(std::span<const CaseDescriptor> cases) {
+  for (std::size_t i = 1; i < cases.size(); ++i) {
+    if (!(cases[i - 1].name < cases[i].name)) return false;
+  }
+  return true;
+}
+
+// The column at which a case's name stands when its HARNESS_CASE line starts
+// at column 1, as clang-format leaves it inside a namespace.
+inline constexpr std::uint32_t kCaseNameColumn = sizeof("HARNESS_CASE(");
+
+}  // namespace harness
+
+// Defines a case function and records where its name stands, as
+// `case_function_site`, for the registry entry that HARNESS_ENTRY builds.
+#define HARNESS_CASE(case_function)                                                         \
+  void case_function();                                                                     \
+  inline constexpr ::harness::CaseSite case_function##_site{                                \
+      __FILE__, __LINE__, ::harness::kCaseNameColumn, __LINE__,                             \
+      static_cast<std::uint32_t>(::harness::kCaseNameColumn + sizeof(#case_function) - 1)}; \
+  void case_function()
+
+// A registry entry for the case `case_module::case_function`, every other field at its default.
+#define HARNESS_ENTRY(case_module, case_function)                                        \
+  ::harness::CaseDescriptor {                                                            \
+    .name = #case_module "::" #case_function, .site = case_module::case_function##_site, \
+    .function = &case_module::case_function                                              \
+  }

@@ -1,0 +1,36 @@
+// Runs a registry of cases as the process's command line asks.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "harness/case.hpp"
+
+namespace harness {
+
+inline constexpr int kFailureStatus = 101;
+
+// Where the run writes and what it knows of its surroundings.
+struct RunContext {
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+  bool out_is_terminal = false;
+  bool no_color_requested = false;  // NO_COLOR is in the environment
+  unsigned processors = 1;
+};
+
+RunContext process_context();
+
+// Reads the harness's options and name filters from `arguments` (program
+// path first), runs the selected cases and reports them. Returns 0 when every
+// selected case passed or nothing was to be run, 101 otherwise.
+int run(std::span<const CaseDescriptor> cases, std::span<const std::string> arguments,
+        const RunContext& context);
+
+// The process entry's hand-over: returns when every selected case passed,
+// ends the process with status 101 otherwise.
+void test_main(int argc, char** argv, const CaseDescriptor* cases, std::size_t count);
+
+}  // namespace harness
