@@ -10,6 +10,7 @@ setup:
 
 configure: setup
 	@cmake --preset $(PRESET) >/dev/null
+	@ln -sf build/$(PRESET)/compile_commands.json compile_commands.json
 
 build: configure
 	@cmake --build --preset $(PRESET)

@@ -130,7 +130,8 @@ TEST(Parse, SurplusValueWithoutPositionalIsUnknownWithoutTip) {
 TEST(Parse, UserTextInErrorsIsEscaped) {
   auto matches = parse({"tool", "--\x1b[31mx", "in"});
   ASSERT_FALSE(matches);
-  const auto& styled = matches.error().render().ansi();
+  const auto rendered = matches.error().render();
+  const auto& styled = rendered.ansi();
   EXPECT_EQ(styled.find("\x1b[31mx"), std::string::npos);
   EXPECT_NE(cli::plain_text(matches.error().render()).find("\"--\\u{1b}[31mx\""),
             std::string::npos);
