@@ -206,6 +206,8 @@ TEST(ParseCommandLine, Failures) {
        ErrorKind::UnknownArgument,
        {"\"-x\"", "use '-- -x'", kUsageWithOptions}},
       {list({"dat2krv", "--\xFF", "a", "b"}), ErrorKind::UnknownArgument, {"\"--\xEF\xBF\xBD\""}},
+      {list({"dat2krv", "-\xFF", "a", "b"}), ErrorKind::UnknownArgument,
+       {"\"-\xEF\xBF\xBD\"", "use '-- -\xEF\xBF\xBD'"}},
       {list({"dat2krv", "--help=now"}), ErrorKind::TooManyValues, {"\"now\"", "'--help'"}},
       {list({"dat2krv", "portal.dat", "--help"}), ErrorKind::TooFewValues, {}},
       {list({"dat2krv", "--profile", "Full", "--help"}), ErrorKind::InvalidValue, {}},
