@@ -3,7 +3,8 @@
 # Silent when everything is already there, so that every make target can call it.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev libicu-dev "$@")
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libicu-dev valgrind "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -92,12 +92,24 @@ std::optional<Error> require_utf8(std::string_view raw) {
   return Error::invalid_utf8();
 }
 
+namespace {
+
+// Text is the most common value by far; it goes straight into the values.
+struct TextParser final : ValueParser::Impl {
+  TypedValues make_values() const override { return TypedValues::of<std::string>(); }
+  std::optional<Error> parse_into(const Command&, const Arg&, std::string_view raw,
+                                  TypedValues& values) const override {
+    if (auto error = require_utf8(raw)) return error;
+    values.as<std::string>()->emplace_back(raw);
+    return std::nullopt;
+  }
+  const std::type_info& type() const override { return typeid(std::string); }
+};
+
+}  // namespace
+
 ValueParser text_value_parser() {
-  static const ValueParser parser = ValueParser::of<std::string>(
-      [](const Command&, const Arg&, std::string_view raw) -> fallible::Result<std::string, Error> {
-        if (auto error = require_utf8(raw)) return fallible::fail(std::move(*error));
-        return std::string(raw);
-      });
+  static const ValueParser parser(std::make_shared<const TextParser>());
   return parser;
 }
 

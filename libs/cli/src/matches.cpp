@@ -4,15 +4,6 @@
 
 namespace cli {
 
-TypedValues& Matches::values_for(std::string id, ValueSource source, TypedValues initial) {
-  if (auto* entry = find(id)) {
-    entry->source = source;
-    return entry->values;
-  }
-  entries_.push_back({std::move(id), source, std::move(initial)});
-  return entries_.back().values;
-}
-
 const Matches::Entry* Matches::find(std::string_view id) const {
   const auto it = std::find_if(entries_.begin(), entries_.end(),
                                [&](const Entry& entry) { return entry.id == id; });

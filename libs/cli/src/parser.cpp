@@ -6,6 +6,10 @@
 // option still waiting for values or else to the current positional. A run
 // of values ends at the next option, and is checked against its minimum
 // there, so that errors are reported in command-line order.
+//
+// Every step returns whether the parse stops; the error or the display
+// request that stops it waits in one slot, so that the common path of a
+// plain value never builds or moves an error.
 #include <algorithm>
 
 #include "cli/command.hpp"
@@ -26,37 +30,53 @@ class Parser {
     bool trailing = false;
     for (std::size_t i = 1; i < elements.size(); ++i) {
       const std::string_view element = elements[i];
-      std::optional<Error> error;
+      bool stopped = false;
       if (trailing) {
-        error = value(element);
+        stopped = value(element);
       } else if (element == "--") {
         trailing = true;
-        error = close_option_run();
+        stopped = close_option_run();
       } else if (element.size() >= 2 && element.starts_with("--")) {
-        error = long_option(element);
+        stopped = long_option(element);
       } else if (element.size() >= 2 && element.front() == '-') {
-        error = short_options(element);
+        stopped = short_options(element);
       } else {
-        error = value(element);
+        stopped = value(element);
       }
-      if (error) return fallible::fail(std::move(*error));
-      if (finished_) return fallible::fail(std::move(*finished_));
+      if (stopped) return fallible::fail(std::move(*stop_));
     }
-    if (auto error = close_run()) return fallible::fail(std::move(*error));
-    if (auto error = apply_defaults()) return fallible::fail(std::move(*error));
-    if (auto error = check_required()) return fallible::fail(std::move(*error));
+    if (close_run() || apply_defaults() || check_required()) {
+      return fallible::fail(std::move(*stop_));
+    }
     return std::move(matches_);
   }
 
  private:
+  // A run of values for one argument; the parser and the values are looked
+  // up once per run, not once per value.
   struct Run {
     std::size_t arg;
     std::size_t values = 0;
+    std::size_t max = 0;
+    const ValueParser* parser = nullptr;
+    TypedValues* store = nullptr;
   };
 
-  Error bound(Error error) { return std::move(error.bind(command_)); }
+  Run start_run(std::size_t index) {
+    const Arg& arg = args_[index];
+    Run run{index, 0, arg.num_values().max, &effective_value_parser(arg), nullptr};
+    run.store = &matches_.values_for(arg.id(), ValueSource::CommandLine,
+                                     [&] { return run.parser->make_values(); });
+    return run;
+  }
 
-  std::optional<Error> long_option(std::string_view element) {
+  // Ends the parse with `error`, tied to the command.
+  bool stop(Error error) {
+    stop_ = std::move(error.bind(command_));
+    return true;
+  }
+
+  bool long_option(std::string_view element) {
     const std::string_view body = element.substr(2);
     const auto equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
@@ -68,7 +88,7 @@ class Parser {
     return option(index, attached, HelpMode::Long);
   }
 
-  std::optional<Error> short_options(std::string_view element) {
+  bool short_options(std::string_view element) {
     std::size_t offset = 1;
     while (offset < element.size()) {
       const auto piece = diagnostic::utf8::next(element, offset);
@@ -86,36 +106,31 @@ class Parser {
         if (!rest.empty() || offset < element.size()) attached = rest;
         return option(index, attached, HelpMode::Short);
       }
-      if (auto error = option(index, std::nullopt, HelpMode::Short)) return error;
-      if (finished_) return std::nullopt;
+      if (option(index, std::nullopt, HelpMode::Short)) return true;
     }
-    return std::nullopt;
+    return false;
   }
 
   // An option recognised by name, with the value attached to its element if any.
-  std::optional<Error> option(std::size_t index, std::optional<std::string_view> attached,
-                              HelpMode mode) {
+  bool option(std::size_t index, std::optional<std::string_view> attached, HelpMode mode) {
     const Arg& arg = args_[index];
-    if (auto error = close_run()) return error;
+    if (close_run()) return true;
     switch (arg.action()) {
       case ArgAction::Help:
       case ArgAction::Version: {
         if (attached) return too_many(arg, *attached);
         if (arg.action() == ArgAction::Version) {
-          finished_ = bound(Error::display(ErrorKind::DisplayVersion, version_text(command_)));
-        } else {
-          const auto shown = mode == HelpMode::Long && command_.long_help_differs()
-                                 ? HelpMode::Long
-                                 : HelpMode::Short;
-          finished_ = bound(Error::display(ErrorKind::DisplayHelp, help_text(command_, shown)));
+          return stop(Error::display(ErrorKind::DisplayVersion, version_text(command_)));
         }
-        return std::nullopt;
+        const auto shown = mode == HelpMode::Long && command_.long_help_differs()
+                               ? HelpMode::Long
+                               : HelpMode::Short;
+        return stop(Error::display(ErrorKind::DisplayHelp, help_text(command_, shown)));
       }
       case ArgAction::Set:
       case ArgAction::SetTrue:
         if (occurrences_[index] > 0) {
-          auto error = Error::argument_conflict(display_form(arg), display_form(arg));
-          return bound(std::move(error));
+          return stop(Error::argument_conflict(display_form(arg), display_form(arg)));
         }
         break;
       case ArgAction::Append:
@@ -125,24 +140,18 @@ class Parser {
     mark_used(index);
     if (!arg.takes_values()) {
       if (attached) return too_many(arg, *attached);
-      auto& values =
-          matches_.values_for(arg.id(), ValueSource::CommandLine, TypedValues::of<bool>());
+      auto& values = matches_.values_for(arg.id(), ValueSource::CommandLine,
+                                         [] { return TypedValues::of<bool>(); });
       values.as<bool>()->push_back(true);
-      return std::nullopt;
+      return false;
     }
-    run_ = Run{index};
-    if (attached) return add_value(*attached);
-    return std::nullopt;
+    run_ = start_run(index);
+    return attached && add_value(*attached);
   }
 
-  std::optional<Error> value(std::string_view element) {
-    if (run_ && !args_[run_->arg].is_positional()) {
-      if (run_->values < args_[run_->arg].num_values().max) return add_value(element);
-      if (auto error = close_run()) return error;
-    }
-    if (run_ && run_->values >= args_[run_->arg].num_values().max) {
-      if (auto error = close_run()) return error;
-    }
+  bool value(std::string_view element) {
+    if (run_ && run_->values < run_->max) return add_value(element);
+    if (close_run()) return true;
     if (!run_) {
       const auto next = next_positional();
       if (!next) {
@@ -150,7 +159,7 @@ class Parser {
       }
       ++occurrences_[*next];
       mark_used(*next);
-      run_ = Run{*next};
+      run_ = start_run(*next);
     }
     return add_value(element);
   }
@@ -164,37 +173,38 @@ class Parser {
     return std::nullopt;
   }
 
-  std::optional<Error> add_value(std::string_view raw) {
+  bool add_value(std::string_view raw) {
     const Arg& arg = args_[run_->arg];
-    const ValueParser& parser = effective_value_parser(arg);
-    auto& values = matches_.values_for(arg.id(), ValueSource::CommandLine, parser.make_values());
     ++run_->values;
-    if (auto error = parser.parse_into(command_, arg, raw, values)) return bound(std::move(*error));
-    if (!arg.is_positional() && run_->values >= arg.num_values().max) run_.reset();
-    return std::nullopt;
+    if (auto error = run_->parser->parse_into(command_, arg, raw, *run_->store)) {
+      return stop(std::move(*error));
+    }
+    // An option's run ends when it is full; a positional's run only at the
+    // next option, so that its length is checked against the minimum there.
+    if (!arg.is_positional() && run_->values >= run_->max) run_.reset();
+    return false;
   }
 
   // Checks the run of values that the current element ends.
-  std::optional<Error> close_run() {
-    if (!run_) return std::nullopt;
+  bool close_run() {
+    if (!run_) return false;
     const Run run = *run_;
     run_.reset();
     const Arg& arg = args_[run.arg];
     const auto min = arg.num_values().min;
-    if (run.values >= min) return std::nullopt;
+    if (run.values >= min) return false;
     if (run.values == 0) {
-      return bound(Error::invalid_value(display_form(arg), "", arg.visible_possible_values()));
+      return stop(Error::invalid_value(display_form(arg), "", arg.visible_possible_values()));
     }
-    return bound(Error::too_few_values(display_form(arg), min, run.values));
+    return stop(Error::too_few_values(display_form(arg), min, run.values));
   }
 
   // A lone "--" ends an option's run of values, not a positional's.
-  std::optional<Error> close_option_run() {
-    if (run_ && !args_[run_->arg].is_positional()) return close_run();
-    return std::nullopt;
+  bool close_option_run() {
+    return run_ && !args_[run_->arg].is_positional() && close_run();
   }
 
-  std::optional<Error> unknown_long(std::string_view name) {
+  bool unknown_long(std::string_view name) {
     const std::string reported = "--" + diagnostic::utf8::to_valid_lossy(name);
     std::vector<std::string> candidates;
     for (const auto& arg : args_) {
@@ -210,8 +220,8 @@ class Parser {
 
   enum class Unknown { LongName, ShortLetter, SurplusValue };
 
-  std::optional<Error> unknown(std::string reported, Unknown what,
-                               std::optional<std::size_t> suggested = std::nullopt) {
+  bool unknown(std::string reported, Unknown what,
+               std::optional<std::size_t> suggested = std::nullopt) {
     auto error = Error::unknown_argument(reported);
     if (suggested) {
       error.with_suggestion(display_name(args_[*suggested]));
@@ -233,11 +243,11 @@ class Parser {
       }
     }
     error.with_usage(titled_usage_text(command_, used));
-    return bound(std::move(error));
+    return stop(std::move(error));
   }
 
-  std::optional<Error> too_many(const Arg& arg, std::string_view attached) {
-    return bound(
+  bool too_many(const Arg& arg, std::string_view attached) {
+    return stop(
         Error::too_many_values(display_form(arg), diagnostic::utf8::to_valid_lossy(attached)));
   }
 
@@ -252,38 +262,40 @@ class Parser {
   }
 
   // Absent arguments with defaults take them, through their value parsers.
-  std::optional<Error> apply_defaults() {
+  bool apply_defaults() {
     for (const auto& arg : args_) {
       if (arg.action() == ArgAction::SetTrue && !matches_.contains(arg.id())) {
-        matches_.values_for(arg.id(), ValueSource::Default, TypedValues::of<bool>())
+        matches_.values_for(arg.id(), ValueSource::Default, [] { return TypedValues::of<bool>(); })
             .as<bool>()
             ->push_back(false);
         continue;
       }
       if (arg.defaults().empty() || matches_.contains(arg.id()) || !arg.takes_values()) continue;
       const ValueParser& parser = effective_value_parser(arg);
-      auto& values = matches_.values_for(arg.id(), ValueSource::Default, parser.make_values());
+      auto& values =
+          matches_.values_for(arg.id(), ValueSource::Default, [&] { return parser.make_values(); });
       for (const auto& text : arg.defaults()) {
         if (auto error = parser.parse_into(command_, arg, text, values)) {
-          return bound(std::move(*error));
+          return stop(std::move(*error));
         }
       }
     }
-    return std::nullopt;
+    return false;
   }
 
-  std::optional<Error> check_required() {
+  bool check_required() {
     std::vector<std::string> missing;
-    std::vector<std::string> used = used_;
+    std::vector<std::string> used;
     for (const auto& arg : args_) {
       if (!arg.is_required() || matches_.contains(arg.id())) continue;
+      if (missing.empty()) used = used_;
       missing.push_back(display_form(arg));
       used.push_back(arg.id());
     }
-    if (missing.empty()) return std::nullopt;
+    if (missing.empty()) return false;
     auto error = Error::missing_required(std::move(missing));
     error.with_usage(titled_usage_text(command_, used));
-    return bound(std::move(error));
+    return stop(std::move(error));
   }
 
   Command& command_;
@@ -293,7 +305,7 @@ class Parser {
   std::vector<std::string> used_;
   std::optional<Run> run_;
   std::size_t positional_cursor_ = 0;
-  std::optional<Error> finished_;
+  std::optional<Error> stop_;  // what ended the parse early
 };
 
 fallible::Result<Matches, Error> Command::try_parse(std::span<const std::string> arguments) {

@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace diagnostic::utf8 {
 
@@ -21,12 +22,30 @@ Piece next(std::string_view bytes, std::size_t& offset) {
   return {static_cast<char32_t>(c), true, covered};
 }
 
-bool is_valid(std::string_view bytes) {
-  bool valid = true;
-  for (std::size_t offset = 0; valid && offset < bytes.size();) {
-    valid = next(bytes, offset).well_formed;
+namespace {
+
+// Length of the leading run of ASCII bytes, eight at a time: command lines
+// are mostly ASCII, and this keeps validation off the decoder.
+std::size_t ascii_prefix(std::string_view bytes, std::size_t offset) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  while (offset + 8 <= bytes.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + offset, sizeof word);
+    if (word & kHighBits) break;
+    offset += 8;
   }
-  return valid;
+  while (offset < bytes.size() && static_cast<unsigned char>(bytes[offset]) < 0x80) ++offset;
+  return offset;
+}
+
+}  // namespace
+
+bool is_valid(std::string_view bytes) {
+  for (std::size_t offset = ascii_prefix(bytes, 0); offset < bytes.size();
+       offset = ascii_prefix(bytes, offset)) {
+    if (!next(bytes, offset).well_formed) return false;
+  }
+  return true;
 }
 
 std::string to_valid_lossy(std::string_view bytes) {
@@ -51,7 +70,15 @@ std::u32string decode_lossy(std::string_view bytes) {
 
 std::size_t scalar_count(std::string_view bytes) {
   std::size_t count = 0;
-  for_each(bytes, [&](const Piece&) { ++count; });
+  for (std::size_t offset = 0; offset < bytes.size();) {
+    const auto ascii_end = ascii_prefix(bytes, offset);
+    count += ascii_end - offset;
+    offset = ascii_end;
+    if (offset < bytes.size()) {
+      next(bytes, offset);
+      ++count;
+    }
+  }
   return count;
 }
 

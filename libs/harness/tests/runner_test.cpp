@@ -185,6 +185,12 @@ TEST(Runner, CasesRunConcurrently) {
   EXPECT_EQ(r.status, 0) << r.out;
 }
 
+TEST(Runner, MoreThreadsThanCases) {
+  const auto r = run(kMixed, {"--test-threads", "64"});
+  EXPECT_EQ(r.status, 101);
+  EXPECT_TRUE(has(r.out, "1 passed, 2 failed, 1 ignored, 0 filtered out")) << r.out;
+}
+
 TEST(Runner, ExpectedFailures) {
   const std::vector<CaseDescriptor> cases{
       expecting(HARNESS_ENTRY(samples, fails_as_expected), ""),

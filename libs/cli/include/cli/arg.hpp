@@ -75,7 +75,7 @@ class ValueParser {
   }
   const std::type_info& type() const { return impl_->type(); }
 
- private:
+ // The extension point for parsers that append to the values directly.
   struct Impl {
     virtual ~Impl() = default;
     virtual TypedValues make_values() const = 0;
@@ -83,6 +83,9 @@ class ValueParser {
                                             TypedValues&) const = 0;
     virtual const std::type_info& type() const = 0;
   };
+  explicit ValueParser(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
+
+ private:
   template <typename T>
   struct Typed final : Impl {
     explicit Typed(Fn<T> fn) : parse(std::move(fn)) {}
@@ -98,7 +101,6 @@ class ValueParser {
     Fn<T> parse;
   };
 
-  explicit ValueParser(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
   std::shared_ptr<const Impl> impl_;
 };
 

@@ -53,12 +53,21 @@ class Matches {
     return std::move(values->front());
   }
 
-  // For the parser, and for building matches by hand.
-  TypedValues& values_for(std::string id, ValueSource source, TypedValues initial);
+  // For the parser, and for building matches by hand: the values of `id`,
+  // made by `make` when the matches do not hold the argument yet.
+  template <typename Make>
+  TypedValues& values_for(std::string_view id, ValueSource source, Make&& make) {
+    if (auto* entry = find(id)) {
+      entry->source = source;
+      return entry->values;
+    }
+    entries_.push_back({std::string(id), source, make()});
+    return entries_.back().values;
+  }
   template <typename T>
   void insert(std::string id, std::vector<T> values,
               ValueSource source = ValueSource::CommandLine) {
-    auto& stored = values_for(std::move(id), source, TypedValues::of<T>());
+    auto& stored = values_for(id, source, [] { return TypedValues::of<T>(); });
     *stored.template as<T>() = std::move(values);
   }
 

@@ -1,0 +1,65 @@
+// The measured workloads, shared by the benchmarks and the instruction-budget driver.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "args.hpp"
+
+namespace workloads {
+
+inline const std::vector<std::string>& typical_arguments() {
+  static const std::vector<std::string> arguments{"dat2krv",
+                                                  "eor/portal=client_portal.dat",
+                                                  "eor/cell=client_cell_1.dat",
+                                                  "bundle.krv",
+                                                  "--profile",
+                                                  "full"};
+  return arguments;
+}
+
+inline std::vector<std::string> many_arguments(std::size_t count) {
+  std::vector<std::string> arguments{"dat2krv"};
+  arguments.reserve(count + 1);
+  for (std::size_t i = 0; i < count; ++i) arguments.push_back("in_" + std::to_string(i) + ".dat");
+  return arguments;
+}
+
+inline const std::vector<std::string>& unknown_option_arguments() {
+  static const std::vector<std::string> arguments{"dat2krv", "--profle", "a", "b"};
+  return arguments;
+}
+
+inline dat2krv::Args many_specs(std::size_t count) {
+  dat2krv::Args args;
+  args.paths.reserve(count + 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    args.paths.push_back("ns/" + std::to_string(i) + "=in_" + std::to_string(i) + ".dat");
+  }
+  args.paths.push_back("out.krv");
+  return args;
+}
+
+// Each returns something derived from its result so that nothing is optimised away.
+inline std::size_t parse(const std::vector<std::string>& arguments) {
+  auto result = dat2krv::Args::parse_command_line(std::span<const std::string>(arguments));
+  return result ? result->paths.size() : 0;
+}
+
+inline std::size_t help(cli::HelpMode mode) {
+  auto command = dat2krv::Args::build_command();
+  return cli::plain_text(cli::help_text(command, mode)).size();
+}
+
+inline std::size_t error_text(const std::vector<std::string>& arguments) {
+  auto result = dat2krv::Args::parse_command_line(std::span<const std::string>(arguments));
+  return result ? 0 : cli::plain_text(result.error().render()).size();
+}
+
+inline std::size_t into_options(dat2krv::Args args) {
+  auto options = std::move(args).into_options();
+  return options ? options->inputs.size() : 0;
+}
+
+}  // namespace workloads

@@ -1,0 +1,112 @@
+// Argument lists through the dat2krv command line: bytes split at NUL into
+// elements, the first one the program path.
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "args.hpp"
+#include "diagnostic/utf8.hpp"
+#include "fuzz_check.hpp"
+
+namespace {
+
+// Written apart from the library's own stripping, so that the two check each other.
+std::string without_sgr_sequences(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      std::size_t j = i + 2;
+      while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == ';')) ++j;
+      FUZZ_REQUIRE(j < text.size() && text[j] == 'm');
+      i = j;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+// The help with the program name in its usage line replaced by `name`.
+std::string with_program(std::string text, std::string_view name) {
+  const std::string marker = "\nUsage: ";
+  const auto start = text.find(marker);
+  FUZZ_REQUIRE(start != std::string::npos);
+  const auto from = start + marker.size();
+  const auto end = text.find(' ', from);
+  FUZZ_REQUIRE(end != std::string::npos);
+  text.replace(from, end - from, name);
+  return text;
+}
+
+const std::string& reference_help(cli::HelpMode mode) {
+  static const std::string long_help = [] {
+    auto command = dat2krv::Args::build_command();
+    return with_program(cli::plain_text(cli::help_text(command, cli::HelpMode::Long)), "P");
+  }();
+  static const std::string short_help = [] {
+    auto command = dat2krv::Args::build_command();
+    return with_program(cli::plain_text(cli::help_text(command, cli::HelpMode::Short)), "P");
+  }();
+  return mode == cli::HelpMode::Long ? long_help : short_help;
+}
+
+void check_rendering(const cli::StyledText& styled) {
+  const auto plain = cli::plain_text(styled);
+  FUZZ_REQUIRE(plain.find('\x1b') == std::string::npos);
+  FUZZ_REQUIRE(plain == without_sgr_sequences(styled.ansi()));
+  FUZZ_REQUIRE(diagnostic::utf8::is_valid(styled.ansi()));
+  FUZZ_REQUIRE(diagnostic::utf8::is_valid(plain));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> elements;
+  for (std::size_t start = 0; start <= bytes.size();) {
+    auto end = bytes.find('\0', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    elements.emplace_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+
+  auto first = dat2krv::Args::parse_command_line(std::span<const std::string>(elements));
+  auto second = dat2krv::Args::parse_command_line(std::span<const std::string>(elements));
+  FUZZ_REQUIRE(first.has_value() == second.has_value());
+
+  if (first) {
+    FUZZ_REQUIRE(first->paths == second->paths);
+    FUZZ_REQUIRE(first->profile == second->profile);
+    FUZZ_REQUIRE(first->boot_landblock == second->boot_landblock);
+    FUZZ_REQUIRE(first->paths.size() >= 2);
+    for (const auto& path : first->paths) FUZZ_REQUIRE(diagnostic::utf8::is_valid(path));
+    auto options = std::move(*first).into_options();
+    FUZZ_REQUIRE(options.has_value());
+    FUZZ_REQUIRE(options->inputs.size() + 1 == second->paths.size());
+    return 0;
+  }
+
+  const auto& error = first.error();
+  FUZZ_REQUIRE(error.kind() == second.error().kind());
+  const auto styled = error.render();
+  FUZZ_REQUIRE(styled == second.error().render());
+  check_rendering(styled);
+  const auto plain = cli::plain_text(styled);
+  switch (error.kind()) {
+    case cli::ErrorKind::DisplayVersion:
+      FUZZ_REQUIRE(plain == "vennastrel-tools 0.1.0\n");
+      break;
+    case cli::ErrorKind::DisplayHelp:
+      FUZZ_REQUIRE(with_program(plain, "P") == reference_help(cli::HelpMode::Long) ||
+                   with_program(plain, "P") == reference_help(cli::HelpMode::Short));
+      break;
+    default:
+      FUZZ_REQUIRE(plain.starts_with("error: "));
+      FUZZ_REQUIRE(plain.ends_with("\n\nFor more information, try '--help'.\n"));
+      break;
+  }
+  return 0;
+}
