@@ -1,9 +1,10 @@
 # Thin driver over the CMake presets: every target does its own set-up.
-.PHONY: run test setup configure build clean
-
-ARGS ?=
+.PHONY: run test bench budgets fuzz setup configure build clean
 
 PRESET ?= gcc
+ARGS ?=
+# Seconds each fuzz target runs under `make fuzz`.
+FUZZ_SECONDS ?= 600
 
 setup:
 	@tools/ensure-packages.sh
@@ -19,13 +20,29 @@ build: configure
 run: build
 	@build/$(PRESET)/apps/vennastrel-tools/dat2krv $(ARGS)
 
+# Builds with clang++ (plain, ASan+UBSan with the fuzz targets, TSan) and g++,
+# then runs every suite; g++ last, so that the output ends with its summary.
 test: setup
-	@cmake --preset clang >/dev/null
-	@cmake --build --preset clang
-	@cmake --preset gcc >/dev/null
-	@cmake --build --preset gcc
+	@for preset in clang asan tsan gcc; do \
+	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset || exit 1; \
+	done
 	@ctest --preset clang
+	@ctest --preset asan
+	@ctest --preset tsan
 	@ctest --preset gcc
+
+bench: PRESET = gcc
+bench: build
+	@build/gcc/bench/dat2krv_bench
+
+budgets: PRESET = gcc
+budgets: build
+	@tools/budgets.sh build/gcc
+
+fuzz: setup
+	@cmake --preset asan -DVENNASTREL_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	@cmake --build --preset asan
+	@ctest --preset asan -L fuzz --timeout $$(($(FUZZ_SECONDS) + 120))
 
 clean:
 	rm -rf build

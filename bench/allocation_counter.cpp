@@ -8,7 +8,9 @@ namespace {
 std::atomic<std::size_t> allocations{0};
 }  // namespace
 
-std::size_t allocation_count() { return allocations.load(std::memory_order_relaxed); }
+std::size_t allocation_count() {
+  return allocations.load(std::memory_order_relaxed);
+}
 void discount_allocations(std::size_t count) {
   allocations.fetch_sub(count, std::memory_order_relaxed);
 }
@@ -20,8 +22,18 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}

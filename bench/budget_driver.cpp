@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: budget_driver typical|many|help|help_short|error|into_options K [N]\n", stderr);
+    std::fputs("usage: budget_driver typical|many|help|help_short|error|into_options K [N]\n",
+               stderr);
     return 2;
   }
   const std::string_view workload = argv[1];

@@ -11,8 +11,7 @@ class CountAllocations {
   explicit CountAllocations(benchmark::State& state) : state_(state), start_(allocation_count()) {}
   ~CountAllocations() {
     const auto count = static_cast<double>(allocation_count() - start_);
-    state_.counters["allocs/iter"] =
-        benchmark::Counter(count, benchmark::Counter::kAvgIterations);
+    state_.counters["allocs/iter"] = benchmark::Counter(count, benchmark::Counter::kAvgIterations);
   }
 
  private:

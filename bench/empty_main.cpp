@@ -1,3 +1,5 @@
 // The baseline for the self-test process's instruction count: a program that
 // does nothing, linked against the same libraries.
-int main() { return 0; }
+int main() {
+  return 0;
+}

@@ -19,7 +19,9 @@ std::string without_sgr_sequences(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
       std::size_t j = i + 2;
-      while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == ';')) ++j;
+      while (j < text.size() &&
+             (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == ';'))
+        ++j;
       FUZZ_REQUIRE(j < text.size() && text[j] == 'm');
       i = j;
       continue;
@@ -35,8 +37,10 @@ std::string with_program(std::string text, std::string_view name) {
   const auto start = text.find(marker);
   FUZZ_REQUIRE(start != std::string::npos);
   const auto from = start + marker.size();
-  const auto end = text.find(' ', from);
-  FUZZ_REQUIRE(end != std::string::npos);
+  // The program name may hold blanks; what follows it in the help's usage line does not vary.
+  const auto line_end = text.find('\n', from);
+  const auto end = text.rfind(" [OPTIONS] ", line_end);
+  FUZZ_REQUIRE(end != std::string::npos && end >= from);
   text.replace(from, end - from, name);
   return text;
 }

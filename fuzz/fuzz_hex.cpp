@@ -29,7 +29,8 @@ Expected oracle(std::string_view text) {
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
   const auto run = static_cast<std::size_t>(end - digits.data());
   // A run of hex digits that overflows does so before any character after it.
-  if (ec == std::errc::result_out_of_range) return {std::nullopt, "number too large to fit in target type"};
+  if (ec == std::errc::result_out_of_range)
+    return {std::nullopt, "number too large to fit in target type"};
   if (run == 0 || run < digits.size()) return {std::nullopt, "invalid digit found in string"};
   return {value, ""};
 }
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (actual) {
     FUZZ_REQUIRE(*actual == *expected.value);
   } else {
-    FUZZ_REQUIRE(actual.error() == "invalid hex u32 " + diagnostic::quote(text) + ": " + expected.reason);
+    FUZZ_REQUIRE(actual.error() ==
+                 "invalid hex u32 " + diagnostic::quote(text) + ": " + expected.reason);
   }
   return 0;
 }

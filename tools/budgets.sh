@@ -43,7 +43,7 @@ into_1k=$(per_run into_options 20 1000)
 printf '%-44s %12s\n' "conversion of 1,000 input specs (no budget)" "$into_1k"
 
 empty_count=$(instructions "$empty")
-selftest_count=$(instructions "$selftest" --test-threads 1)
+selftest_count=$(instructions "$selftest")
 ratio_percent=$((selftest_count * 100 / empty_count))
 printf '%-44s %12s %12s\n' "empty main (whole process)" "$empty_count" ""
 row "self-test process, % of empty main" "$ratio_percent" 130

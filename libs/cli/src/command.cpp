@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "diagnostic/quote.hpp"
 #include "diagnostic/utf8.hpp"
 
 namespace cli {
@@ -24,6 +25,8 @@ std::string_view last_component(std::string_view path) {
 
 Command& Command::arg(Arg arg) {
   if (!arg.is_positional() && !arg.display_order()) arg.display_order(next_display_order_++);
+  // Room for a typical command and the two flags that completion adds.
+  if (args_.empty()) args_.reserve(8);
   args_.push_back(std::move(arg));
   return *this;
 }
@@ -105,7 +108,9 @@ const Arg* Command::find_short(char32_t letter) const {
 void Command::record_program_path(std::string_view path) {
   if (bin_name_) return;
   const auto name = last_component(path);
-  if (!name.empty() && diagnostic::utf8::is_valid(name)) bin_name_ = std::string(name);
+  // Shown in every usage line: escaped, so that a program path cannot send
+  // control sequences to the terminal.
+  if (!name.empty() && diagnostic::utf8::is_valid(name)) bin_name_ = diagnostic::escaped(name);
 }
 
 }  // namespace cli

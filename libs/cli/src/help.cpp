@@ -71,7 +71,7 @@ class HelpRenderer {
     out.append(styles_.heading, std::string(heading) + ":");
     out.append("\n");
     const bool next_line = long_ || next_line_mode(args);
-    const std::size_t row_column = widest_row(args) + 2;
+    const std::size_t row_column = next_line ? 0 : widest_row(args) + 2;
     for (std::size_t i = 0; i < args.size(); ++i) {
       if (i > 0) out.append(long_ ? "\n\n" : "\n");
       argument(out, *args[i], next_line, row_column);
@@ -224,6 +224,7 @@ StyledText titled_usage_text(Command& command, std::span<const std::string> used
 StyledText help_text(Command& command, HelpMode mode) {
   command.complete();
   StyledText out;
+  out.reserve(4096);
   const auto& about = mode == HelpMode::Long && !command.long_about().empty() ? command.long_about()
                                                                               : command.about();
   if (!about.empty()) out.append(about).append("\n\n");

@@ -122,9 +122,8 @@ class Parser {
         if (arg.action() == ArgAction::Version) {
           return stop(Error::display(ErrorKind::DisplayVersion, version_text(command_)));
         }
-        const auto shown = mode == HelpMode::Long && command_.long_help_differs()
-                               ? HelpMode::Long
-                               : HelpMode::Short;
+        const auto shown = mode == HelpMode::Long && command_.long_help_differs() ? HelpMode::Long
+                                                                                  : HelpMode::Short;
         return stop(Error::display(ErrorKind::DisplayHelp, help_text(command_, shown)));
       }
       case ArgAction::Set:
@@ -200,9 +199,7 @@ class Parser {
   }
 
   // A lone "--" ends an option's run of values, not a positional's.
-  bool close_option_run() {
-    return run_ && !args_[run_->arg].is_positional() && close_run();
-  }
+  bool close_option_run() { return run_ && !args_[run_->arg].is_positional() && close_run(); }
 
   bool unknown_long(std::string_view name) {
     const std::string reported = "--" + diagnostic::utf8::to_valid_lossy(name);

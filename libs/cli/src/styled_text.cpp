@@ -45,6 +45,7 @@ void StyledText::end_with_one_newline() {
 }
 
 std::string strip_escape_sequences(std::string_view text) {
+  if (text.find(kEscape) == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {

@@ -137,6 +137,17 @@ TEST(Parse, UserTextInErrorsIsEscaped) {
             std::string::npos);
 }
 
+TEST(Parse, ControlCharactersInTheProgramNameAreEscaped) {
+  auto command = cli_test::sample_command();
+  const std::vector<std::string> arguments{"/bin/dat\x1b[2J", "--bogus"};
+  auto matches = command.try_parse(arguments);
+  ASSERT_FALSE(matches);
+  const auto rendered = matches.error().render();
+  EXPECT_EQ(cli::plain_text(rendered).find('\x1b'), std::string::npos);
+  EXPECT_NE(cli::plain_text(rendered).find("Usage: dat\\u{1b}[2J [OPTIONS]"), std::string::npos)
+      << cli::plain_text(rendered);
+}
+
 TEST(Parse, ProgramNameIsRecordedOnce) {
   auto command = cli_test::sample_command();
   const std::vector<std::string> first{"/bin/first", "in"}, second{"/bin/second", "in"};

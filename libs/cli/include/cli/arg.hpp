@@ -75,7 +75,7 @@ class ValueParser {
   }
   const std::type_info& type() const { return impl_->type(); }
 
- // The extension point for parsers that append to the values directly.
+  // The extension point for parsers that append to the values directly.
   struct Impl {
     virtual ~Impl() = default;
     virtual TypedValues make_values() const = 0;
@@ -109,23 +109,49 @@ class Arg {
   explicit Arg(std::string id) : id_(std::move(id)) {}
 
   // Builders; an argument with neither a long nor a short name is positional.
-  Arg& long_name(std::string name) { return set(long_, std::move(name)); }
-  Arg& short_name(char32_t letter) { return set(short_, letter); }
-  Arg& value_name(std::string name) { return value_names({std::move(name)}); }
-  Arg& value_names(std::vector<std::string> names) { return set(value_names_, std::move(names)); }
-  Arg& num_values(ValueRange range) { return set(num_values_, range); }
-  Arg& action(ArgAction action) { return set(action_, action); }
-  Arg& required(bool required = true) { return set(required_, required); }
-  Arg& default_value(std::string value) { return default_values({std::move(value)}); }
-  Arg& default_values(std::vector<std::string> values) { return set(defaults_, std::move(values)); }
-  Arg& value_parser(ValueParser parser) { return set(parser_, std::move(parser)); }
-  Arg& possible_values(std::vector<PossibleValue> values) {
+  // Each works on a named Arg and, keeping it a temporary, on a temporary one,
+  // so that a declaration written as one expression moves rather than copies.
+  Arg& long_name(std::string name) & { return set(long_, std::move(name)); }
+  Arg& short_name(char32_t letter) & { return set(short_, letter); }
+  Arg& value_name(std::string name) & { return value_names({std::move(name)}); }
+  Arg& value_names(std::vector<std::string> names) & { return set(value_names_, std::move(names)); }
+  Arg& num_values(ValueRange range) & { return set(num_values_, range); }
+  Arg& action(ArgAction kind) & { return set(action_, kind); }
+  Arg& required(bool yes = true) & { return set(required_, yes); }
+  Arg& default_value(std::string value) & { return default_values({std::move(value)}); }
+  Arg& default_values(std::vector<std::string> values) & {
+    return set(defaults_, std::move(values));
+  }
+  Arg& value_parser(ValueParser parser) & { return set(parser_, std::move(parser)); }
+  Arg& possible_values(std::vector<PossibleValue> values) & {
     return set(possible_values_, std::move(values));
   }
-  Arg& display_order(std::size_t position) { return set(display_order_, position); }
-  Arg& help(std::string text) { return set(help_, std::move(text)); }
-  Arg& long_help(std::string text) { return set(long_help_, std::move(text)); }
-  Arg& hidden(bool hidden = true) { return set(hidden_, hidden); }
+  Arg& display_order(std::size_t position) & { return set(display_order_, position); }
+  Arg& help(std::string text) & { return set(help_, std::move(text)); }
+  Arg& long_help(std::string text) & { return set(long_help_, std::move(text)); }
+  Arg& hidden(bool yes = true) & { return set(hidden_, yes); }
+
+  Arg&& long_name(std::string name) && { return std::move(long_name(std::move(name))); }
+  Arg&& short_name(char32_t letter) && { return std::move(short_name(letter)); }
+  Arg&& value_name(std::string name) && { return std::move(value_name(std::move(name))); }
+  Arg&& value_names(std::vector<std::string> names) && {
+    return std::move(value_names(std::move(names)));
+  }
+  Arg&& num_values(ValueRange range) && { return std::move(num_values(range)); }
+  Arg&& action(ArgAction kind) && { return std::move(action(kind)); }
+  Arg&& required(bool yes = true) && { return std::move(required(yes)); }
+  Arg&& default_value(std::string value) && { return std::move(default_value(std::move(value))); }
+  Arg&& default_values(std::vector<std::string> values) && {
+    return std::move(default_values(std::move(values)));
+  }
+  Arg&& value_parser(ValueParser parser) && { return std::move(value_parser(std::move(parser))); }
+  Arg&& possible_values(std::vector<PossibleValue> values) && {
+    return std::move(possible_values(std::move(values)));
+  }
+  Arg&& display_order(std::size_t position) && { return std::move(display_order(position)); }
+  Arg&& help(std::string text) && { return std::move(help(std::move(text))); }
+  Arg&& long_help(std::string text) && { return std::move(long_help(std::move(text))); }
+  Arg&& hidden(bool yes = true) && { return std::move(hidden(yes)); }
 
   const std::string& id() const { return id_; }
   const std::optional<std::string>& long_name() const { return long_; }

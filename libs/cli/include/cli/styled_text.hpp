@@ -60,6 +60,7 @@ class StyledText {
   // Removes trailing blanks and line breaks, then adds exactly one line break.
   void end_with_one_newline();
 
+  void reserve(std::size_t bytes) { text_.reserve(bytes); }
   const std::string& ansi() const { return text_; }
   bool empty() const { return text_.empty(); }
   friend bool operator==(const StyledText&, const StyledText&) = default;
