@@ -3,9 +3,13 @@
 #pragma once
 
 #include "cli/arg.hpp"
+#include "cli/color.hpp"
 #include "cli/command.hpp"
+#include "cli/completion.hpp"
+#include "cli/entry.hpp"
 #include "cli/error.hpp"
 #include "cli/help.hpp"
+#include "cli/man_page.hpp"
 #include "cli/matches.hpp"
 #include "cli/similar.hpp"
 #include "cli/styled_text.hpp"

@@ -26,6 +26,11 @@ class Command {
   Command& color(ColorChoice choice) { return set(color_, choice); }
   Command& styles(Styles styles) { return set(styles_, std::move(styles)); }
   Command& term_width(std::size_t columns) { return set(term_width_, columns); }
+  // The program name for usage lines, as a parse would record it from a program path.
+  Command& program_name(std::string_view name) {
+    record_program_path(name);
+    return *this;
+  }
   // Options without a display position of their own are numbered in the order they are added.
   Command& arg(Arg arg);
 

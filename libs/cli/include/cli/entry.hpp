@@ -1,0 +1,45 @@
+// A program's entry around a command: where the texts go and the exit status.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "cli/color.hpp"
+#include "cli/command.hpp"
+#include "cli/error.hpp"
+
+namespace cli {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;     // the program's own failure, a lost write among them
+inline constexpr int kExitUsageError = 2;  // the command line was wrong
+
+struct Output {
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+  ColorEnvironment out_environment;
+  ColorEnvironment err_environment;
+
+  static Output process();
+};
+
+// Help and version texts go to `out` with status 0, errors to `err` with
+// status 2, each styled or plain by the error's colour choice for its stream.
+// A text that cannot be written is reported on `err`, with status 1.
+int report(const Error& error, const Output& output);
+
+// Writes `text` to `out` and flushes it; on failure reports that on `err`
+// and returns false.
+bool write_out(std::string_view text, const Output& output);
+
+using CommandBody = std::function<int(Matches&, const Output&)>;
+
+// Parses the arguments (program path first) and runs `body` on the matches;
+// returns the body's status, or report()'s for a display request or an
+// error. Output the body leaves unflushed is flushed and checked too.
+int run_command(Command& command, std::span<const std::string> arguments, const CommandBody& body,
+                const Output& output = Output::process());
+
+}  // namespace cli

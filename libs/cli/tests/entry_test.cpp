@@ -1,0 +1,139 @@
+// The entry conventions: colour choice, streams, statuses and lost writes.
+#include "cli/entry.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cli/cli.hpp"
+#include "sample_command.hpp"
+
+namespace {
+
+using cli::ColorChoice;
+using cli::ColorEnvironment;
+
+TEST(UseColor, EnvironmentRulesInOrder) {
+  struct Case {
+    const char* what;
+    ColorEnvironment environment;
+    bool expected;
+  };
+  const auto env =
+      [](std::optional<std::string> no_color, std::optional<std::string> clicolor_force,
+         std::optional<std::string> force_color, std::optional<std::string> term, bool terminal) {
+        return ColorEnvironment{no_color, clicolor_force, force_color, term, terminal};
+      };
+  const Case cases[] = {
+      {"terminal", env({}, {}, {}, "xterm", true), true},
+      {"pipe", env({}, {}, {}, "xterm", false), false},
+      {"NO_COLOR set", env("1", {}, {}, {}, true), false},
+      {"NO_COLOR empty is ignored", env("", {}, {}, {}, true), true},
+      {"NO_COLOR beats forcing", env("1", "1", "1", {}, true), false},
+      {"CLICOLOR_FORCE on a pipe", env({}, "1", {}, {}, false), true},
+      {"CLICOLOR_FORCE=0 forces nothing", env({}, "0", {}, {}, false), false},
+      {"CLICOLOR_FORCE empty forces nothing", env({}, "", {}, {}, false), false},
+      {"FORCE_COLOR on a pipe", env({}, {}, "1", {}, false), true},
+      {"FORCE_COLOR=0 still forces", env({}, {}, "0", {}, false), true},
+      {"FORCE_COLOR empty forces nothing", env({}, {}, "", {}, false), false},
+      {"forcing beats a dumb terminal", env({}, {}, "1", "dumb", false), true},
+      {"dumb terminal", env({}, {}, {}, "dumb", true), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cli::use_color(ColorChoice::Auto, c.environment), c.expected) << c.what;
+    EXPECT_TRUE(cli::use_color(ColorChoice::Always, c.environment)) << c.what;
+    EXPECT_FALSE(cli::use_color(ColorChoice::Never, c.environment)) << c.what;
+  }
+}
+
+struct Captured {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string read_back(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
+Captured run(std::vector<std::string> arguments, ColorEnvironment environment = {},
+             ColorChoice choice = ColorChoice::Auto) {
+  auto command = cli_test::sample_command();
+  command.color(choice);
+  cli::Output output{std::tmpfile(), std::tmpfile(), environment, environment};
+  arguments.insert(arguments.begin(), "tool");
+  const int status = cli::run_command(
+      command, arguments,
+      [](cli::Matches&, const cli::Output& o) {
+        std::fputs("ran\n", o.out);
+        return 0;
+      },
+      output);
+  return {status, read_back(output.out), read_back(output.err)};
+}
+
+TEST(RunCommand, StreamsAndStatuses) {
+  const auto ok = run({"in"});
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.out, "ran\n");
+  for (const char* flag : {"-h", "--help", "-V", "--version"}) {
+    const auto shown = run({flag});
+    EXPECT_EQ(shown.status, 0) << flag;
+    EXPECT_FALSE(shown.out.empty()) << flag;
+    EXPECT_EQ(shown.err, "") << flag;
+  }
+  for (const auto& arguments : std::vector<std::vector<std::string>>{{},
+                                                                     {"--bogus", "in"},
+                                                                     {"--level", "x", "in"},
+                                                                     {"--mode", "fats", "in"},
+                                                                     {"-v", "-v", "in"},
+                                                                     {"--pair", "k"},
+                                                                     {"in", "\xFF"},
+                                                                     {"--verbose=1", "in"}}) {
+    const auto failed = run(arguments);
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_TRUE(failed.err.starts_with("error: ")) << failed.err;
+  }
+}
+
+TEST(RunCommand, StyledOnlyWhereColourIsChosen) {
+  ColorEnvironment terminal{{}, {}, {}, "xterm", true};
+  ColorEnvironment pipe{{}, {}, {}, "xterm", false};
+  EXPECT_NE(run({"--bogus"}, terminal).err.find("\x1b["), std::string::npos);
+  EXPECT_EQ(run({"--bogus"}, pipe).err.find("\x1b["), std::string::npos);
+  EXPECT_NE(run({"-h"}, pipe, ColorChoice::Always).out.find("\x1b["), std::string::npos);
+  EXPECT_EQ(run({"-h"}, terminal, ColorChoice::Never).out.find("\x1b["), std::string::npos);
+}
+
+TEST(RunCommand, ClosedStandardOutputIsReported) {
+  std::FILE* err = std::tmpfile();
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  std::FILE* closed = ::fdopen(fds[1], "w");
+  ASSERT_NE(closed, nullptr);
+  ::close(fds[1]);  // the stream now writes to a closed descriptor; nothing opens one after it
+  auto command = cli_test::sample_command();
+  cli::Output output{closed, err, {}, {}};
+  const std::vector<std::string> help{"tool", "--help"};
+  EXPECT_EQ(cli::run_command(command, help, {}, output), 1);
+  const std::vector<std::string> body{"tool", "in"};
+  EXPECT_EQ(
+      cli::run_command(
+          command, body,
+          [](cli::Matches&, const cli::Output& o) { return std::fputs("x", o.out) < 0 ? 3 : 0; },
+          output),
+      1);
+  EXPECT_TRUE(read_back(output.err).starts_with("error: could not write to standard output"));
+  std::fclose(closed);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Declares a command, parses a line and runs one case under the harness.
+#include <string>
+#include <vector>
+
+#include "cli/cli.hpp"
+#include "harness/case.hpp"
+#include "harness/check.hpp"
+#include "harness/runner.hpp"
+#include "vennastrel/dat2krv.hpp"
+
+namespace consumer {
+
+HARNESS_CASE(parses_a_greeting) {
+  cli::Command command("greet");
+  command.arg(cli::Arg("name").required())
+      .arg(cli::Arg("loud").long_name("loud").action(cli::ArgAction::SetTrue));
+  const std::vector<std::string> line{"greet", "--loud", "world"};
+  auto matches = harness::require(command.try_parse(line), "the line should parse");
+  harness::check_eq(matches.get_one<std::string>("name").value_or(""), std::string("world"));
+  harness::check_eq(diagnostic::form(vennastrel::ArchiveProfile::Boot), std::string("Boot"));
+}
+
+constexpr harness::CaseDescriptor kCases[] = {HARNESS_ENTRY(consumer, parses_a_greeting)};
+
+}  // namespace consumer
+
+int main(int argc, char** argv) {
+  harness::test_main(argc, argv, consumer::kCases, 1);
+  return 0;
+}
