@@ -106,6 +106,42 @@ std::string case_pattern(const Option& option) {
   return pattern;
 }
 
+// The bash and zsh scripts share their shape; these write the parts that
+// differ only in the shell's own words.
+
+// `case $option in ... esac`: a branch for each option that takes values,
+// holding what `values` writes for it, then `finish`.
+template <typename Values>
+std::string value_branches(const std::vector<Option>& options, Values&& values,
+                           std::string_view finish) {
+  std::string s = "  case $option in\n";
+  for (const auto& option : options) {
+    if (!option.takes_values) continue;
+    s += "    " + case_pattern(option) + ")\n" + values(option);
+    s += "      " + std::string(finish) + "\n      ;;\n";
+  }
+  return s + "  esac\n";
+}
+
+// A line for each option that appends what `items` gives for it to `offered`,
+// unless it may not repeat and `seen` holds for one of its spellings.
+template <typename Items, typename Seen>
+std::string offer_lines(const std::vector<Option>& options, Items&& items, Seen&& seen,
+                        std::string_view open, std::string_view close) {
+  std::string s;
+  for (const auto& option : options) {
+    if (option.repeatable) {
+      s += "    offered+=(" + items(option) + ")\n";
+      continue;
+    }
+    std::string test;
+    for (const auto& name : spellings(option)) test += (test.empty() ? "" : " || ") + seen(name);
+    s += "    " + std::string(open) + test + std::string(close) + " || offered+=(" + items(option) +
+         ")\n";
+  }
+  return s;
+}
+
 std::string bash_script(const std::vector<Option>& options, std::string_view program) {
   const auto function = function_name(program);
   std::string s;
@@ -134,37 +170,30 @@ std::string bash_script(const std::vector<Option>& options, std::string_view pro
   s += "  elif [[ $cur != -?* ]]; then\n";
   s += "    option=$prev\n";
   s += "  fi\n";
-  s += "  case $option in\n";
-  for (const auto& option : options) {
-    if (!option.takes_values) continue;
-    s += "    " + case_pattern(option) + ")\n";
-    if (option.values.empty()) {
-      s += "      compopt -o filenames 2>/dev/null\n";
-      s += "      COMPREPLY=($(compgen -f -- \"$cur\"))\n";
-    } else {
-      std::string words;
-      for (const auto& value : option.values) words += (words.empty() ? "" : " ") + value.text;
-      s += "      COMPREPLY=($(compgen -W " + sh_quote(words) + " -- \"$cur\"))\n";
-    }
-    s += "      return 0\n";
-    s += "      ;;\n";
-  }
-  s += "  esac\n";
+  s += value_branches(
+      options,
+      [](const Option& option) -> std::string {
+        if (option.values.empty()) {
+          return "      compopt -o filenames 2>/dev/null\n"
+                 "      COMPREPLY=($(compgen -f -- \"$cur\"))\n";
+        }
+        std::string words;
+        for (const auto& value : option.values) words += (words.empty() ? "" : " ") + value.text;
+        return "      COMPREPLY=($(compgen -W " + sh_quote(words) + " -- \"$cur\"))\n";
+      },
+      "return 0");
   s += "  if [[ $cur == -* ]]; then\n";
-  for (const auto& option : options) {
-    std::string names;
-    for (const auto& name : spellings(option)) names += (names.empty() ? "" : " ") + sh_quote(name);
-    if (option.repeatable) {
-      s += "    offered+=(" + names + ")\n";
-      continue;
-    }
-    std::string seen;
-    for (const auto& name : spellings(option)) {
-      seen += (seen.empty() ? "" : " || ") + std::string("\" ${used[*]} \" == *") +
-              sh_quote(" " + name + " ") + "*";
-    }
-    s += "    [[ " + seen + " ]] || offered+=(" + names + ")\n";
-  }
+  s += offer_lines(
+      options,
+      [](const Option& option) {
+        std::string names;
+        for (const auto& name : spellings(option)) names += (names.empty() ? "" : " ") + sh_quote(name);
+        return names;
+      },
+      [](const std::string& name) {
+        return "\" ${used[*]} \" == *" + sh_quote(" " + name + " ") + "*";
+      },
+      "[[ ", " ]]");
   s += "    COMPREPLY=($(compgen -W \"${offered[*]}\" -- \"$cur\"))\n";
   s += "    return 0\n";
   s += "  fi\n";
@@ -199,40 +228,28 @@ std::string zsh_script(const std::vector<Option>& options, std::string_view prog
   s += "  elif [[ $cur != -?* ]]; then\n";
   s += "    option=$prev\n";
   s += "  fi\n";
-  s += "  case $option in\n";
-  for (const auto& option : options) {
-    if (!option.takes_values) continue;
-    s += "    " + case_pattern(option) + ")\n";
-    if (option.values.empty()) {
-      s += "      _files\n";
-    } else {
-      s += "      values=(";
-      for (std::size_t i = 0; i < option.values.size(); ++i) {
-        s += (i ? " " : "") + describe_item(option.values[i].text, option.values[i].help);
-      }
-      s += ")\n";
-      s += "      _describe -t values 'value' values\n";
-    }
-    s += "      return\n";
-    s += "      ;;\n";
-  }
-  s += "  esac\n";
+  s += value_branches(
+      options,
+      [](const Option& option) -> std::string {
+        if (option.values.empty()) return "      _files\n";
+        std::string items;
+        for (const auto& value : option.values) {
+          items += (items.empty() ? "" : " ") + describe_item(value.text, value.help);
+        }
+        return "      values=(" + items + ")\n      _describe -t values 'value' values\n";
+      },
+      "return");
   s += "  if [[ $cur == -* ]]; then\n";
-  for (const auto& option : options) {
-    std::string items;
-    for (const auto& name : spellings(option)) {
-      items += (items.empty() ? "" : " ") + describe_item(name, option.help);
-    }
-    if (option.repeatable) {
-      s += "    offered+=(" + items + ")\n";
-      continue;
-    }
-    std::string seen;
-    for (const auto& name : spellings(option)) {
-      seen += (seen.empty() ? "" : " || ") + std::string("${used[(Ie)") + name + "]} > 0";
-    }
-    s += "    (( " + seen + " )) || offered+=(" + items + ")\n";
-  }
+  s += offer_lines(
+      options,
+      [](const Option& option) {
+        std::string items;
+        for (const auto& name : spellings(option)) {
+          items += (items.empty() ? "" : " ") + describe_item(name, option.help);
+        }
+        return items;
+      },
+      [](const std::string& name) { return "${used[(Ie)" + name + "]} > 0"; }, "(( ", " ))");
   s += "    _describe -t options 'option' offered\n";
   s += "    return\n";
   s += "  fi\n";
