@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev valgrind zsh fish mandoc groff bsdextrautils "$@")
+  libicu-dev valgrind zsh fish mandoc groff bsdextrautils libxml2-utils perl python3 "$@")
 
 missing=()
 for p in "${packages[@]}"; do

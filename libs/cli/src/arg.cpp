@@ -42,7 +42,8 @@ bool operator==(const Arg& a, const Arg& b) {
          a.action() == b.action() && a.required_ == b.required_ && a.defaults_ == b.defaults_ &&
          (ta == tb || (ta && tb && *ta == *tb)) && a.possible_values_ == b.possible_values_ &&
          a.display_order_ == b.display_order_ && a.help_ == b.help_ &&
-         a.long_help_ == b.long_help_ && a.hidden_ == b.hidden_ && a.index_ == b.index_;
+         a.long_help_ == b.long_help_ && a.hidden_ == b.hidden_ &&
+         a.help_heading_ == b.help_heading_ && a.index_ == b.index_;
 }
 
 std::string display_name(const Arg& arg) {

@@ -187,7 +187,8 @@ std::string bash_script(const std::vector<Option>& options, std::string_view pro
       options,
       [](const Option& option) {
         std::string names;
-        for (const auto& name : spellings(option)) names += (names.empty() ? "" : " ") + sh_quote(name);
+        for (const auto& name : spellings(option))
+          names += (names.empty() ? "" : " ") + sh_quote(name);
         return names;
       },
       [](const std::string& name) {

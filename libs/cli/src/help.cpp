@@ -230,28 +230,40 @@ StyledText help_text(Command& command, HelpMode mode) {
   if (!about.empty()) out.append(about).append("\n\n");
   out.append(titled_usage_text(command)).append("\n\n");
 
-  std::vector<const Arg*> positionals, options;
+  // Sections: "Arguments", "Options", then each heading of the arguments'
+  // own in the order it first appears.
+  std::vector<std::pair<std::string, std::vector<const Arg*>>> sections{{"Arguments", {}},
+                                                                        {"Options", {}}};
   for (const auto& arg : command.args()) {
     if (arg.is_hidden()) continue;
-    (arg.is_positional() ? positionals : options).push_back(&arg);
+    const std::string heading = !arg.help_heading().empty() ? arg.help_heading()
+                                : arg.is_positional()       ? "Arguments"
+                                                            : "Options";
+    auto section = std::find_if(sections.begin(), sections.end(),
+                                [&](const auto& s) { return s.first == heading; });
+    if (section == sections.end()) section = sections.insert(sections.end(), {heading, {}});
+    section->second.push_back(&arg);
   }
   // Positionals keep their index order; options go by display position, then by name.
-  std::stable_sort(options.begin(), options.end(), [](const Arg* a, const Arg* b) {
-    const auto order_a = a->display_order().value_or(kNoDisplayOrder);
-    const auto order_b = b->display_order().value_or(kNoDisplayOrder);
-    if (order_a != order_b) return order_a < order_b;
-    return sort_key(*a) < sort_key(*b);
-  });
+  for (auto& [heading, args] : sections) {
+    std::stable_sort(args.begin(), args.end(), [](const Arg* a, const Arg* b) {
+      if (a->is_positional() || b->is_positional()) return false;
+      const auto order_a = a->display_order().value_or(kNoDisplayOrder);
+      const auto order_b = b->display_order().value_or(kNoDisplayOrder);
+      if (order_a != order_b) return order_a < order_b;
+      return sort_key(*a) < sort_key(*b);
+    });
+  }
 
   HelpRenderer renderer(command, mode);
   bool first = true;
-  for (const auto& [heading, args] :
-       {std::pair{"Arguments", &positionals}, std::pair{"Options", &options}}) {
-    if (args->empty()) continue;
+  for (const auto& [heading, args] : sections) {
+    if (args.empty()) continue;
     if (!first) out.append("\n\n");
-    renderer.section(out, heading, *args);
+    renderer.section(out, heading, args);
     first = false;
   }
+  if (!command.after_help().empty()) out.append("\n\n").append(command.after_help());
   out.end_with_one_newline();
   return out;
 }

@@ -13,10 +13,12 @@ struct Ending {
   bool failed = false;
   std::string message;
   std::optional<SourceLocation> where;
+  FailureKind kind = FailureKind::Check;
 };
 
 Ending call(void (*function)()) {
-  if (!function) return {true, "the case has no function to run", std::nullopt};
+  if (!function)
+    return {true, "the case has no function to run", std::nullopt, FailureKind::Exception};
   try {
     function();
     return {};
@@ -24,9 +26,10 @@ Ending call(void (*function)()) {
     return {true, failure.message, failure.where};
   } catch (const std::exception& exception) {
     return {true, std::string("the case ended with an exception: ") + exception.what(),
-            std::nullopt};
+            std::nullopt, FailureKind::Exception};
   } catch (...) {
-    return {true, "the case ended with an exception of unknown type", std::nullopt};
+    return {true, "the case ended with an exception of unknown type", std::nullopt,
+            FailureKind::Exception};
   }
 }
 
@@ -49,6 +52,7 @@ CaseResult execute(const CaseDescriptor& descriptor, std::size_t index) {
   if (descriptor.expect_failure == ExpectFailure::No) {
     if (ending.failed) {
       result.outcome = Outcome::Failed;
+      result.failure = ending.kind;
       result.message = std::move(ending.message);
       result.where = ending.where;
     }

@@ -1,18 +1,44 @@
 #include "options.hpp"
 
 #include <charconv>
+#include <cmath>
 
 namespace harness {
 namespace {
 
-fallible::Result<std::size_t, std::string> parse_thread_count(std::string_view text) {
-  std::size_t count = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+constexpr const char* kSelection = "Selection";
+constexpr const char* kExecution = "Execution";
+constexpr const char* kOutput = "Output";
+
+template <typename Number>
+fallible::Result<Number, std::string> whole_number(std::string_view text, Number least,
+                                                   const char* what) {
+  Number value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-    return fallible::fail(std::string("expected a whole number of threads"));
+    return fallible::fail("expected a whole number of " + std::string(what));
   }
-  if (count == 0) return fallible::fail(std::string("at least one thread is needed"));
-  return count;
+  if (value < least) {
+    return fallible::fail("at least " + std::to_string(least) + " " + what + " needed");
+  }
+  return value;
+}
+
+fallible::Result<double, std::string> positive_seconds(std::string_view text) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value) || value <= 0) {
+    return fallible::fail(std::string("expected a number of seconds above zero"));
+  }
+  return value;
+}
+
+std::vector<cli::PossibleValue> choices(
+    std::initializer_list<std::pair<const char*, const char*>> values) {
+  std::vector<cli::PossibleValue> out;
+  for (const auto& [text, help] : values) out.push_back({text, help, false});
+  return out;
 }
 
 }  // namespace
@@ -22,6 +48,9 @@ cli::Command options_command() {
   using cli::ArgAction;
   cli::Command command("harness");
   command.about("Runs the registered test cases and reports each outcome")
+      .after_help(
+          "Exit status: 0 when every selected case passed, also when none was selected;\n"
+          "101 when a case failed or timed out, or the harness met an error.")
       .arg(Arg("filters")
                .value_name("FILTER")
                .num_values(cli::at_least(1))
@@ -30,40 +59,96 @@ cli::Command options_command() {
       .arg(Arg("exact")
                .long_name("exact")
                .action(ArgAction::SetTrue)
+               .help_heading(kSelection)
                .help("Match the filters against whole case names"))
       .arg(Arg("skip")
                .long_name("skip")
                .value_name("FILTER")
                .action(ArgAction::Append)
+               .help_heading(kSelection)
                .help("Leave out the cases that match FILTER; may be repeated"))
-      .arg(Arg("list")
-               .long_name("list")
-               .action(ArgAction::SetTrue)
-               .help("List the selected cases instead of running them"))
-      .arg(Arg("test_threads")
-               .long_name("test-threads")
-               .value_name("N")
-               .value_parser(cli::value_parser_from<std::size_t>(parse_thread_count))
-               .help("Run at most N cases at once (default: one per processor)"))
       .arg(Arg("ignored")
                .long_name("ignored")
                .action(ArgAction::SetTrue)
+               .help_heading(kSelection)
                .help("Run only the ignored cases"))
       .arg(Arg("include_ignored")
                .long_name("include-ignored")
                .action(ArgAction::SetTrue)
+               .help_heading(kSelection)
                .help("Run the ignored cases as well"))
-      .arg(Arg("color")
-               .long_name("color")
-               .value_name("WHEN")
-               .possible_values({{"auto", "", false}, {"always", "", false}, {"never", "", false}})
-               .default_value("auto")
-               .help("Colour the report: auto colours a terminal unless NO_COLOR is set"))
+      .arg(Arg("test_threads")
+               .long_name("test-threads")
+               .value_name("N")
+               .value_parser(cli::value_parser_from<std::size_t>([](std::string_view text) {
+                 return whole_number<std::size_t>(text, 1, "threads");
+               }))
+               .help_heading(kExecution)
+               .help("Run at most N cases at once [default: one per processor]"))
+      .arg(Arg("shuffle")
+               .long_name("shuffle")
+               .action(ArgAction::SetTrue)
+               .help_heading(kExecution)
+               .help("Start the cases in a random order; the seed is reported"))
+      .arg(Arg("shuffle_seed")
+               .long_name("shuffle-seed")
+               .value_name("SEED")
+               .value_parser(cli::value_parser_from<std::uint64_t>([](std::string_view text) {
+                 return whole_number<std::uint64_t>(text, 0, "seed");
+               }))
+               .help_heading(kExecution)
+               .help("Shuffle with this seed, to repeat a shuffled run exactly"))
+      .arg(Arg("repeat")
+               .long_name("repeat")
+               .value_name("N")
+               .value_parser(cli::value_parser_from<std::size_t>([](std::string_view text) {
+                 return whole_number<std::size_t>(text, 1, "runs");
+               }))
+               .help_heading(kExecution)
+               .help("Run every selected case N times [default: 1]"))
+      .arg(Arg("fail_fast")
+               .long_name("fail-fast")
+               .action(ArgAction::SetTrue)
+               .help_heading(kExecution)
+               .help("Start no new case after the first failure"))
+      .arg(Arg("timeout")
+               .long_name("timeout")
+               .value_name("SECONDS")
+               .value_parser(cli::value_parser_from<double>(positive_seconds))
+               .help_heading(kExecution)
+               .help("Fail a case that runs longer than SECONDS [default: no limit]"))
+      .arg(Arg("list")
+               .long_name("list")
+               .action(ArgAction::SetTrue)
+               .help_heading(kOutput)
+               .help("List the selected cases instead of running them"))
+      .arg(Arg("format")
+               .long_name("format")
+               .value_name("FORMAT")
+               .possible_values(choices({{"pretty", "a line a case, then the failures"},
+                                         {"terse", "a character a case, then the failures"},
+                                         {"json", "a JSON object a line for each event"},
+                                         {"tap", "TAP version 14"}}))
+               .default_value("pretty")
+               .help_heading(kOutput)
+               .help("The report on standard output"))
       .arg(Arg("quiet")
                .short_name(U'q')
                .long_name("quiet")
                .action(ArgAction::SetTrue)
-               .help("Report one character per case"));
+               .help_heading(kOutput)
+               .help("Short for --format terse"))
+      .arg(Arg("junit").long_name("junit").value_name("PATH").help_heading(kOutput).help(
+          "Also write a JUnit XML report to PATH"))
+      .arg(Arg("color")
+               .long_name("color")
+               .value_name("WHEN")
+               .possible_values(choices({{"auto", "on a terminal, unless NO_COLOR is set"},
+                                         {"always", ""},
+                                         {"never", ""}}))
+               .default_value("auto")
+               .help_heading(kOutput)
+               .help("Colour the report"));
   return command;
 }
 
@@ -71,23 +156,44 @@ fallible::Result<Options, cli::Error> parse_options(cli::Command& command,
                                                     std::span<const std::string> arguments) {
   auto matches = command.try_parse(arguments);
   if (!matches) return fallible::fail(std::move(matches).error());
+  const auto flag = [&](const char* id) { return matches->get_one<bool>(id).value_or(false); };
+  const auto texts = [&](const char* id) {
+    return matches->remove_many<std::string>(id).value_or(std::vector<std::string>());
+  };
   Options options;
-  options.filters =
-      matches->remove_many<std::string>("filters").value_or(std::vector<std::string>());
-  options.exact = matches->get_one<bool>("exact").value_or(false);
-  options.skip = matches->remove_many<std::string>("skip").value_or(std::vector<std::string>());
-  options.list = matches->get_one<bool>("list").value_or(false);
+  options.filters = texts("filters");
+  options.exact = flag("exact");
+  options.skip = texts("skip");
+  options.ignored_only = flag("ignored");
+  options.include_ignored = flag("include_ignored");
   options.threads = matches->get_one<std::size_t>("test_threads").value_or(0);
-  options.ignored_only = matches->get_one<bool>("ignored").value_or(false);
-  options.include_ignored = matches->get_one<bool>("include_ignored").value_or(false);
+  options.shuffle_seed = matches->get_one<std::uint64_t>("shuffle_seed");
+  options.shuffle = flag("shuffle") || options.shuffle_seed.has_value();
+  options.repeat = matches->get_one<std::size_t>("repeat").value_or(1);
+  options.fail_fast = flag("fail_fast");
+  options.timeout_seconds = matches->get_one<double>("timeout");
+  options.list = flag("list");
+  options.junit_path = matches->get_one<std::string>("junit");
+  const auto format = matches->get_one<std::string>("format").value_or("pretty");
+  options.format = format == "terse"  ? Format::Terse
+                   : format == "json" ? Format::Json
+                   : format == "tap"  ? Format::Tap
+                                      : Format::Pretty;
   const auto color = matches->get_one<std::string>("color").value_or("auto");
   options.color = color == "always"  ? ColorWhen::Always
                   : color == "never" ? ColorWhen::Never
                                      : ColorWhen::Auto;
-  options.quiet = matches->get_one<bool>("quiet").value_or(false);
-  if (options.ignored_only && options.include_ignored) {
-    auto error = cli::Error::argument_conflict("--include-ignored", "--ignored");
-    return fallible::fail(std::move(error.bind(command)));
+
+  const auto conflict = [&](const char* argument, const char* prior) {
+    return fallible::fail(std::move(cli::Error::argument_conflict(argument, prior).bind(command)));
+  };
+  if (options.ignored_only && options.include_ignored)
+    return conflict("--include-ignored", "--ignored");
+  if (flag("quiet")) {
+    const bool other_format = matches->source("format") == cli::ValueSource::CommandLine &&
+                              options.format != Format::Terse;
+    if (other_format) return conflict("--quiet", "--format");
+    options.format = Format::Terse;
   }
   return options;
 }

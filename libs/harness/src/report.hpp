@@ -1,7 +1,10 @@
-// The run's report on standard output.
+// The run's reports: one format on standard output, JUnit XML in a file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,39 +12,54 @@
 
 #include "execute.hpp"
 #include "harness/case.hpp"
+#include "options.hpp"
 
 namespace harness {
+
+struct RunInfo {
+  std::size_t count = 0;              // cases to run, repeats included
+  std::size_t threads = 0;            // at most at once
+  std::optional<std::uint64_t> seed;  // the shuffle's, when shuffled
+};
 
 struct Summary {
   std::size_t passed = 0;
   std::size_t failed = 0;
   std::size_t ignored = 0;
   std::size_t filtered_out = 0;
+  std::size_t not_run = 0;  // left unstarted after a failure with --fail-fast
   double seconds = 0;
 };
 
 class Report {
  public:
-  Report(std::FILE* out, std::span<const CaseDescriptor> cases, bool color, bool quiet)
-      : out_(out), cases_(cases), color_(color), quiet_(quiet) {}
-
-  void run_started(std::size_t selected, std::size_t threads);
-  void case_finished(const CaseResult& result);
-  void run_finished(const Summary& summary);
+  virtual ~Report() = default;
+  virtual void run_started(const RunInfo& info) = 0;
+  virtual void case_started(std::size_t) {}
+  virtual void case_finished(const CaseResult& result) = 0;
+  virtual void run_finished(const Summary& summary) = 0;
 
   // Whether everything reached the stream.
   bool flush();
 
- private:
+ protected:
+  Report(std::FILE* out, std::span<const CaseDescriptor> cases) : out_(out), cases_(cases) {}
   void write(std::string_view text);
-  std::string paint(std::string_view text, const char* sgr) const;
+  std::string_view name(std::size_t index) const { return cases_[index].name; }
 
   std::FILE* out_;
   std::span<const CaseDescriptor> cases_;
-  bool color_;
-  bool quiet_;
+
+ private:
   bool write_failed_ = false;
-  std::vector<CaseResult> failures_;
 };
+
+std::unique_ptr<Report> make_report(Format format, std::FILE* out,
+                                    std::span<const CaseDescriptor> cases, bool color);
+
+// Writes the JUnit XML report of the finished cases; false when it cannot.
+bool write_junit(const std::string& path, std::string_view suite,
+                 std::span<const CaseDescriptor> cases, std::span<const CaseResult> results,
+                 const Summary& summary);
 
 }  // namespace harness

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <stdexcept>
@@ -60,6 +61,41 @@ HARNESS_CASE(meets_left) {
 }
 HARNESS_CASE(meets_right) {
   meet();
+}
+
+// A case that blocks until the test lets it go, long after its time limit.
+std::mutex gate_mutex;
+std::condition_variable gate_changed;
+bool gate_open = false;
+HARNESS_CASE(blocks) {
+  record("blocks");
+  std::unique_lock lock(gate_mutex);
+  gate_changed.wait(lock, [] { return gate_open; });
+}
+void open_gate() {
+  {
+    const std::lock_guard lock(gate_mutex);
+    gate_open = true;
+  }
+  gate_changed.notify_all();
+}
+HARNESS_CASE(a1) {
+  record("a1");
+}
+HARNESS_CASE(a2) {
+  record("a2");
+}
+HARNESS_CASE(a3) {
+  record("a3");
+}
+HARNESS_CASE(a4) {
+  record("a4");
+}
+HARNESS_CASE(a5) {
+  record("a5");
+}
+HARNESS_CASE(a6) {
+  record("a6");
 }
 
 }  // namespace samples
@@ -253,6 +289,92 @@ TEST(Runner, BadOptionsAreHarnessErrors) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(samples::started.empty());
   }
+}
+
+const std::vector<CaseDescriptor> kSix{
+    HARNESS_ENTRY(samples, a1), HARNESS_ENTRY(samples, a2), HARNESS_ENTRY(samples, a3),
+    HARNESS_ENTRY(samples, a4), HARNESS_ENTRY(samples, a5), HARNESS_ENTRY(samples, a6),
+};
+
+std::vector<std::string> start_order(std::vector<std::string> arguments) {
+  arguments.insert(arguments.end(), {"--test-threads", "1"});
+  run(kSix, arguments);
+  return samples::started;
+}
+
+TEST(Runner, ShuffleIsRepeatableBySeed) {
+  const auto first = start_order({"--shuffle-seed", "7"});
+  EXPECT_EQ(start_order({"--shuffle-seed", "7"}), first);
+  EXPECT_NE(start_order({"--shuffle-seed", "8"}), first);
+  EXPECT_EQ(start_order({}), (std::vector<std::string>{"a1", "a2", "a3", "a4", "a5", "a6"}));
+  const auto r = run(kSix, {"--shuffle-seed", "7"});
+  EXPECT_TRUE(has(r.out, "shuffled with seed 7\n")) << r.out;
+  const auto random = run(kSix, {"--shuffle"});
+  EXPECT_TRUE(has(random.out, "shuffled with seed ")) << random.out;
+}
+
+TEST(Runner, RepeatRunsEveryCaseAgain) {
+  const auto r = run(kMixed, {"--repeat", "3", "passes"});
+  EXPECT_EQ(samples::started, (std::vector<std::string>{"passes", "passes", "passes"}));
+  EXPECT_TRUE(has(r.out, "running 3 cases")) << r.out;
+  EXPECT_TRUE(has(r.out, "3 passed, 0 failed")) << r.out;
+}
+
+TEST(Runner, FailFastStartsNothingAfterAFailure) {
+  const auto r = run(kMixed, {"--fail-fast", "--test-threads", "1"});
+  EXPECT_EQ(r.status, 101);
+  EXPECT_EQ(samples::started, std::vector<std::string>{"fails_check"});
+  EXPECT_TRUE(has(r.out, "0 passed, 1 failed, 0 ignored, 0 filtered out, 3 not run")) << r.out;
+}
+
+TEST(Runner, FailFastLetsRunningCasesFinish) {
+  samples::gate_open = false;
+  const std::vector<CaseDescriptor> cases{HARNESS_ENTRY(samples, blocks),
+                                          HARNESS_ENTRY(samples, fails_check),
+                                          HARNESS_ENTRY(samples, passes)};
+  std::thread opener([] {
+    // The failure is reported while the blocking case still runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    samples::open_gate();
+  });
+  const auto r = run(cases, {"--fail-fast", "--test-threads", "2"});
+  opener.join();
+  EXPECT_EQ(r.status, 101);
+  EXPECT_TRUE(has(r.out, "ok      samples::blocks\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "1 passed, 1 failed, 0 ignored, 0 filtered out, 1 not run")) << r.out;
+}
+
+TEST(Runner, TimeoutFailsAHungCaseAndTheOthersGoOn) {
+  samples::gate_open = false;
+  const std::vector<CaseDescriptor> cases{HARNESS_ENTRY(samples, blocks),
+                                          HARNESS_ENTRY(samples, passes)};
+  const auto r = run(cases, {"--timeout", "0.2", "--test-threads", "1"});
+  samples::open_gate();  // lets the abandoned case end; the run did not wait for it
+  EXPECT_EQ(r.status, 101);
+  EXPECT_TRUE(has(r.out, "FAILED  samples::blocks\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "ok      samples::passes\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "failure in samples::blocks\ntimed out after 0.2 s\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "1 passed, 1 failed")) << r.out;
+}
+
+TEST(Runner, EmptySelectionWarnsAndPasses) {
+  const auto r = run(kMixed, {"nothing", "--skip", "x"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "warning: no case was selected, filters \"nothing\", skipped \"x\"\n");
+  EXPECT_EQ(run(kMixed, {"--exact", "passes"}).err,
+            "warning: no case was selected, names \"passes\"\n");
+  EXPECT_EQ(run(kMixed, {"passes"}).err, "");
+}
+
+TEST(Runner, HelpIsGroupedAndStatesTheStatuses) {
+  const auto r = run(kMixed, {"--help"});
+  for (const char* part : {"Selection:\n", "Execution:\n", "Output:\n", "--format <FORMAT>",
+                           "- tap:", "[default: pretty]", "--junit <PATH>", "--timeout <SECONDS>",
+                           "Exit status: 0 when every selected case passed"}) {
+    EXPECT_TRUE(has(r.out, part)) << part;
+  }
+  EXPECT_LT(r.out.find("Selection:"), r.out.find("Execution:"));
+  EXPECT_LT(r.out.find("Execution:"), r.out.find("Output:"));
 }
 
 TEST(Runner, FailedWriteOfTheReportIsAnError) {

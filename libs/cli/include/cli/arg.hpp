@@ -130,6 +130,8 @@ class Arg {
   Arg& help(std::string text) & { return set(help_, std::move(text)); }
   Arg& long_help(std::string text) & { return set(long_help_, std::move(text)); }
   Arg& hidden(bool yes = true) & { return set(hidden_, yes); }
+  // The help section the argument is listed in, instead of "Arguments" or "Options".
+  Arg& help_heading(std::string heading) & { return set(help_heading_, std::move(heading)); }
 
   Arg&& long_name(std::string name) && { return std::move(long_name(std::move(name))); }
   Arg&& short_name(char32_t letter) && { return std::move(short_name(letter)); }
@@ -152,6 +154,7 @@ class Arg {
   Arg&& help(std::string text) && { return std::move(help(std::move(text))); }
   Arg&& long_help(std::string text) && { return std::move(long_help(std::move(text))); }
   Arg&& hidden(bool yes = true) && { return std::move(hidden(yes)); }
+  Arg&& help_heading(std::string heading) && { return std::move(help_heading(std::move(heading))); }
 
   const std::string& id() const { return id_; }
   const std::optional<std::string>& long_name() const { return long_; }
@@ -171,6 +174,7 @@ class Arg {
   const std::string& help() const { return help_; }
   const std::string& long_help() const { return long_help_; }
   bool is_hidden() const { return hidden_; }
+  const std::string& help_heading() const { return help_heading_; }
   std::size_t index() const { return index_; }  // positionals count from 1; 0 for the others
 
   // Equal in every setting; value parsers count as equal when they produce the same type.
@@ -198,6 +202,7 @@ class Arg {
   std::string help_;
   std::string long_help_;
   bool hidden_ = false;
+  std::string help_heading_;
   std::size_t index_ = 0;
 };
 

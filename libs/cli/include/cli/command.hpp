@@ -23,6 +23,8 @@ class Command {
   Command& version(std::string version) { return set(version_, std::move(version)); }
   Command& about(std::string text) { return set(about_, std::move(text)); }
   Command& long_about(std::string text) { return set(long_about_, std::move(text)); }
+  // Text shown after the argument sections of the help.
+  Command& after_help(std::string text) { return set(after_help_, std::move(text)); }
   Command& color(ColorChoice choice) { return set(color_, choice); }
   Command& styles(Styles styles) { return set(styles_, std::move(styles)); }
   Command& term_width(std::size_t columns) { return set(term_width_, columns); }
@@ -47,6 +49,7 @@ class Command {
   const std::string& version() const { return version_; }
   const std::string& about() const { return about_; }
   const std::string& long_about() const { return long_about_; }
+  const std::string& after_help() const { return after_help_; }
   ColorChoice color() const { return color_; }
   const Styles& styles() const { return styles_; }
   std::size_t term_width() const { return term_width_; }
@@ -77,6 +80,7 @@ class Command {
   std::string version_;
   std::string about_;
   std::string long_about_;
+  std::string after_help_;
   ColorChoice color_ = ColorChoice::Auto;
   Styles styles_;
   std::size_t term_width_ = 100;
