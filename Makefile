@@ -24,7 +24,8 @@ run: build
 # then runs every suite; g++ last, so that the output ends with its summary.
 test: setup
 	@for preset in clang asan tsan gcc; do \
-	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset || exit 1; \
+	  cmake --preset $$preset -DVENNASTREL_FUZZ_SECONDS=20 >/dev/null && \
+	    cmake --build --preset $$preset || exit 1; \
 	done
 	@ctest --preset clang
 	@ctest --preset asan
