@@ -142,6 +142,23 @@ std::string offer_lines(const std::vector<Option>& options, Items&& items, Seen&
   return s;
 }
 
+// Completes file names at the cursor, as bash should for positionals.
+constexpr const char* kBashFiles =
+    "compopt -o filenames 2>/dev/null\n"
+    "COMPREPLY=($(compgen -f -- \"$cur\"))\n";
+
+// `lines` with every line indented by `indent` blanks.
+std::string indented(std::string_view lines, std::size_t indent) {
+  std::string out;
+  for (std::size_t start = 0; start < lines.size();) {
+    auto end = lines.find('\n', start);
+    if (end == std::string_view::npos) end = lines.size();
+    out.append(indent, ' ').append(lines.substr(start, end - start)).append("\n");
+    start = end + 1;
+  }
+  return out;
+}
+
 std::string bash_script(const std::vector<Option>& options, std::string_view program) {
   const auto function = function_name(program);
   std::string s;
@@ -154,8 +171,7 @@ std::string bash_script(const std::vector<Option>& options, std::string_view pro
   s += "  for ((i = 1; i < COMP_CWORD; i++)); do\n";
   s += "    word=${COMP_WORDS[i]}\n";
   s += "    if [[ $word == -- ]]; then\n";
-  s += "      compopt -o filenames 2>/dev/null\n";
-  s += "      COMPREPLY=($(compgen -f -- \"$cur\"))\n";
+  s += indented(kBashFiles, 6);
   s += "      return 0\n";
   s += "    fi\n";
   s += "    used+=(\"${word%%=*}\")\n";
@@ -173,10 +189,7 @@ std::string bash_script(const std::vector<Option>& options, std::string_view pro
   s += value_branches(
       options,
       [](const Option& option) -> std::string {
-        if (option.values.empty()) {
-          return "      compopt -o filenames 2>/dev/null\n"
-                 "      COMPREPLY=($(compgen -f -- \"$cur\"))\n";
-        }
+        if (option.values.empty()) return indented(kBashFiles, 6);
         std::string words;
         for (const auto& value : option.values) words += (words.empty() ? "" : " ") + value.text;
         return "      COMPREPLY=($(compgen -W " + sh_quote(words) + " -- \"$cur\"))\n";
@@ -198,8 +211,7 @@ std::string bash_script(const std::vector<Option>& options, std::string_view pro
   s += "    COMPREPLY=($(compgen -W \"${offered[*]}\" -- \"$cur\"))\n";
   s += "    return 0\n";
   s += "  fi\n";
-  s += "  compopt -o filenames 2>/dev/null\n";
-  s += "  COMPREPLY=($(compgen -f -- \"$cur\"))\n";
+  s += indented(kBashFiles, 2);
   s += "}\n";
   s += "complete -F " + function + " " + sh_quote(program) + "\n";
   return s;

@@ -236,14 +236,6 @@ class Scheduler {
   RunResult result_;
 };
 
-std::string program_name(std::span<const std::string> arguments) {
-  if (arguments.empty()) return "harness";
-  const auto& path = arguments.front();
-  const auto slash = path.find_last_of('/');
-  const auto name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return name.empty() ? "harness" : name;
-}
-
 struct RunOutcome {
   int status;
   bool abandoned;
@@ -302,7 +294,7 @@ RunOutcome run_with(std::span<const CaseDescriptor> cases, std::span<const std::
                                               std::string(std::strerror(errno)) + "\n"),
             result.abandoned};
   }
-  if (options.junit_path && !write_junit(*options.junit_path, program_name(arguments), cases,
+  if (options.junit_path && !write_junit(*options.junit_path, command.display_name(), cases,
                                          result.results, result.summary)) {
     return {report_harness_error(context, "error: could not write the JUnit report to " +
                                               diagnostic::quote(*options.junit_path) + "\n"),
