@@ -23,3 +23,12 @@ finish() {
   fi
   echo "all checks passed"
 }
+# capture COMMAND ARGS...: runs it and sets status, out and err.
+capture() {
+  local out_file err_file
+  out_file=$(mktemp) err_file=$(mktemp)
+  "$@" >"$out_file" 2>"$err_file"
+  status=$?
+  out=$(cat "$out_file") err=$(cat "$err_file")
+  rm -f "$out_file" "$err_file"
+}

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "args.hpp"
 #include "diagnostic/form.hpp"
+#include "vennastrel/dat2krv_front.hpp"
 
 namespace {
 

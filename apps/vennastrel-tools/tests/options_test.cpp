@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "args.hpp"
 #include "diagnostic/form.hpp"
+#include "vennastrel/dat2krv_front.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "args.hpp"
+#include "vennastrel/dat2krv_front.hpp"
 
 #include <algorithm>
 

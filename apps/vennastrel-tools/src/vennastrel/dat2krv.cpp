@@ -1,5 +1,7 @@
 #include "vennastrel/dat2krv.hpp"
 
+#include "diagnostic/form.hpp"
+
 namespace vennastrel {
 
 std::string diagnostic_form(ArchiveProfile profile) {
@@ -15,6 +17,27 @@ std::string diagnostic_form(ArchiveProfile profile) {
   }
   // Only reachable through a cast of a number outside the enumeration.
   return "ArchiveProfile(" + std::to_string(static_cast<unsigned>(profile)) + ")";
+}
+
+std::string diagnostic_form(const DatInputSpec& spec) {
+  using diagnostic::form;
+  return diagnostic::record_form("DatInputSpec",
+                                 {{"path", form(spec.path)}, {"namespace", form(spec.namespace_)}});
+}
+
+std::string diagnostic_form(const Dat2KrvOptions& options) {
+  using diagnostic::form;
+  std::string inputs = "[";
+  for (const auto& input : options.inputs) {
+    if (inputs.size() > 1) inputs += ", ";
+    inputs += diagnostic_form(input);
+  }
+  inputs += "]";
+  return diagnostic::record_form("Dat2KrvOptions",
+                                 {{"inputs", std::move(inputs)},
+                                  {"output", form(options.output)},
+                                  {"boot_landblock", form(options.boot_landblock)},
+                                  {"profile", form(options.profile)}});
 }
 
 }  // namespace vennastrel

@@ -33,4 +33,9 @@ struct Dat2KrvOptions {
   friend bool operator==(const Dat2KrvOptions&, const Dat2KrvOptions&) = default;
 };
 
+// `DatInputSpec { path: "a.dat", namespace: Some("eor") }`, and the record
+// with its inputs as a bracketed list: what an engine's log or a failed check shows.
+std::string diagnostic_form(const DatInputSpec& spec);
+std::string diagnostic_form(const Dat2KrvOptions& options);
+
 }  // namespace vennastrel
