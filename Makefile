@@ -1,10 +1,23 @@
 # Thin driver over the CMake presets: every target does its own set-up.
-.PHONY: run test bench budgets fuzz setup configure build clean
+.PHONY: help run test test-under-load bench budgets fuzz setup configure build clean
+.DEFAULT_GOAL := help
 
 PRESET ?= gcc
 ARGS ?=
-# Seconds each fuzz target runs under `make fuzz`.
+# Seconds each fuzz target runs under `make fuzz`; `make test` always runs them for 20.
 FUZZ_SECONDS ?= 600
+# The suites `make test` builds and runs, g++ last so that the output ends with its summary.
+SUITES ?= clang asan tsan gcc
+
+help:
+	@echo 'make run      build with g++ and run the self-test executable (harness options in ARGS="...")'
+	@echo 'make test     build with clang++, clang++ under ASan+UBSan and TSan, and g++; run every suite'
+	@echo 'make test-under-load'
+	@echo '             make test while busy loops keep every processor busy'
+	@echo 'make bench    Google Benchmark: time and heap allocations per iteration'
+	@echo 'make budgets  instruction counts under callgrind against their budgets'
+	@echo 'make fuzz     the fuzz targets for FUZZ_SECONDS each (default 600)'
+	@echo 'make clean    remove build/'
 
 setup:
 	@tools/ensure-packages.sh
@@ -13,24 +26,21 @@ configure: setup
 	@cmake --preset $(PRESET) >/dev/null
 	@ln -sf build/$(PRESET)/compile_commands.json compile_commands.json
 
+# The build's own output goes to standard error, so that standard output holds
+# only what the program prints (`make run ARGS="--format json"` is JSON).
 build: configure
-	@cmake --build --preset $(PRESET)
+	@cmake --build --preset $(PRESET) >&2
 
-# Harness options and filters go in ARGS, for example: make run ARGS="--list"
 run: build
 	@build/$(PRESET)/apps/vennastrel-tools/dat2krv $(ARGS)
 
-# Builds with clang++ (plain, ASan+UBSan with the fuzz targets, TSan) and g++,
-# then runs every suite; g++ last, so that the output ends with its summary.
+# Every suite is built and run even when an earlier one fails; the end names
+# each one that failed.
 test: setup
-	@for preset in clang asan tsan gcc; do \
-	  cmake --preset $$preset -DVENNASTREL_FUZZ_SECONDS=20 >/dev/null && \
-	    cmake --build --preset $$preset || exit 1; \
-	done
-	@ctest --preset clang
-	@ctest --preset asan
-	@ctest --preset tsan
-	@ctest --preset gcc
+	@tools/test-suites.sh $(SUITES)
+
+test-under-load: setup
+	@tools/under-load.sh tools/test-suites.sh $(SUITES)
 
 bench: PRESET = gcc
 bench: build
@@ -42,7 +52,7 @@ budgets: build
 
 fuzz: setup
 	@cmake --preset asan -DVENNASTREL_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
-	@cmake --build --preset asan
+	@cmake --build --preset asan >&2
 	@ctest --preset asan -L fuzz --timeout $$(($(FUZZ_SECONDS) + 120))
 
 clean:
