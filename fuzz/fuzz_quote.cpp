@@ -1,5 +1,5 @@
 // The quoted diagnostic form of texts and paths: valid UTF-8, no raw control
-// character, and reversible.
+// character, and reversible by an unescaping that accepts nothing else.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -23,5 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string back;
   FUZZ_REQUIRE(diagnostic::unescape(std::string_view(quoted).substr(1, quoted.size() - 2), back));
   FUZZ_REQUIRE(back == bytes);
+
+  // Read as the content of a quoted form, the input unescapes only when it is
+  // exactly what escaping writes for the bytes it stands for.
+  std::string unescaped;
+  if (diagnostic::unescape(bytes, unescaped)) {
+    FUZZ_REQUIRE(diagnostic::quote(unescaped) == "\"" + std::string(bytes) + "\"");
+  }
   return 0;
 }

@@ -2,17 +2,51 @@
 
 #include <unicode/uchar.h>
 
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "diagnostic/utf8.hpp"
 
 namespace diagnostic {
 namespace {
 
-bool needs_unicode_escape(char32_t scalar) {
+// The characters with a two-character escape, and the letter after the backslash.
+struct ShortEscape {
+  char32_t scalar;
+  char letter;
+};
+constexpr ShortEscape kShortEscapes[] = {{U'\\', '\\'}, {U'"', '"'},  {U'\t', 't'},
+                                         {U'\r', 'r'},  {U'\n', 'n'}, {U'\0', '0'}};
+
+// The letter of the scalar's two-character escape, or 0 when it has none.
+constexpr char short_escape_letter(char32_t scalar) {
+  for (const auto& escape : kShortEscapes) {
+    if (escape.scalar == scalar) return escape.letter;
+  }
+  return 0;
+}
+
+// The byte that a two-character escape stands for, or none for another letter.
+std::optional<char> short_escape_byte(char letter) {
+  for (const auto& escape : kShortEscapes) {
+    if (escape.letter == letter) return static_cast<char>(escape.scalar);
+  }
+  return std::nullopt;
+}
+
+constexpr bool needs_unicode_escape(char32_t scalar) {
+  // Most shown text is ASCII, where only the controls need it; no ICU look-up for those.
+  if (scalar < 0x80) return scalar < 0x20 || scalar == 0x7F;
   const auto c = static_cast<UChar32>(scalar);
-  if (u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND)) return true;
+  // Grapheme extenders attach to what precedes them, and default-ignorable
+  // characters (fillers, joiners, variation selectors) show as nothing: either
+  // way, two different texts would look the same.
+  if (u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND) ||
+      u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) {
+    return true;
+  }
   switch (u_charType(c)) {
     case U_CONTROL_CHAR:
     case U_FORMAT_CHAR:
@@ -29,6 +63,21 @@ bool needs_unicode_escape(char32_t scalar) {
   }
 }
 
+constexpr bool stands_as_itself_slowly(char32_t scalar) {
+  return short_escape_letter(scalar) == 0 && !needs_unicode_escape(scalar);
+}
+
+// The same for ASCII, looked up: runs of it are the bulk of most texts.
+constexpr auto kAsciiStandsAsItself = [] {
+  std::array<bool, 0x80> table{};
+  for (char32_t c = 0; c < 0x80; ++c) table[c] = stands_as_itself_slowly(c);
+  return table;
+}();
+
+bool stands_as_itself(char32_t scalar) {
+  return scalar < 0x80 ? kAsciiStandsAsItself[scalar] : stands_as_itself_slowly(scalar);
+}
+
 void append_hex(std::string& out, std::uint32_t value, bool upper, int min_digits) {
   char buffer[8];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
@@ -39,49 +88,111 @@ void append_hex(std::string& out, std::uint32_t value, bool upper, int min_digit
   }
 }
 
+// The value of a hex digit in the one case that escaping writes, or -1.
+int hex_digit(char c, bool upper) {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char a = upper ? 'A' : 'a';
+  if (c >= a && c <= a + 5) return c - a + 10;
+  return -1;
+}
+
+// Reads the escape that starts at content[i], a backslash, and advances i past it.
+// Only the forms `escaped` writes are accepted, each for what it writes them for.
+bool unescape_one(std::string_view content, std::size_t& i, std::string& bytes) {
+  if (content.size() - i < 2) return false;
+  const char kind = content[i + 1];
+  if (kind == 'x') {
+    // A run of \xNN stands for bytes outside any valid sequence; escaping writes
+    // every byte of such a run this way, and nothing else.
+    std::string run;
+    while (content.size() - i >= 4 && content[i] == '\\' && content[i + 1] == 'x') {
+      const int high = hex_digit(content[i + 2], true);
+      const int low = hex_digit(content[i + 3], true);
+      if (high < 0 || low < 0) return false;
+      run.push_back(static_cast<char>(high * 16 + low));
+      i += 4;
+    }
+    if (run.empty()) return false;
+    // What follows the run starts a character, so the run decodes alone as in context.
+    bool any_well_formed = false;
+    utf8::for_each(run, [&](const utf8::Piece& piece) { any_well_formed |= piece.well_formed; });
+    if (any_well_formed) return false;
+    bytes.append(run);
+    return true;
+  }
+  if (kind == 'u') {
+    // \u{hex}: lowercase digits without leading zeros, for a scalar value
+    // that has no other form.
+    std::size_t j = i + 2;
+    if (j == content.size() || content[j] != '{') return false;
+    ++j;
+    std::uint32_t scalar = 0;
+    const std::size_t first = j;
+    for (; j < content.size() && j - first < 6; ++j) {
+      const int digit = hex_digit(content[j], false);
+      if (digit < 0) break;
+      scalar = scalar * 16 + static_cast<std::uint32_t>(digit);
+    }
+    if (j == first || content[first] == '0' || j == content.size() || content[j] != '}') {
+      return false;
+    }
+    const bool is_scalar_value = scalar <= 0x10FFFF && (scalar < 0xD800 || scalar > 0xDFFF);
+    if (!is_scalar_value || short_escape_letter(scalar) != 0 || !needs_unicode_escape(scalar)) {
+      return false;
+    }
+    utf8::append(bytes, static_cast<char32_t>(scalar));
+    i = j + 1;
+    return true;
+  }
+  const auto byte = short_escape_byte(kind);
+  if (!byte) return false;
+  bytes.push_back(*byte);
+  i += 2;
+  return true;
+}
+
 }  // namespace
 
 std::string escaped(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  utf8::for_each(bytes, [&](const utf8::Piece& piece) {
-    if (!piece.well_formed) {
-      for (const char byte : piece.bytes) {
-        out.append("\\x");
-        append_hex(out, static_cast<std::uint8_t>(byte), true, 2);
-      }
-      return;
-    }
-    switch (piece.scalar) {
-      case U'\\':
-        out.append("\\\\");
-        return;
-      case U'"':
-        out.append("\\\"");
-        return;
-      case U'\t':
-        out.append("\\t");
-        return;
-      case U'\r':
-        out.append("\\r");
-        return;
-      case U'\n':
-        out.append("\\n");
-        return;
-      case U'\0':
-        out.append("\\0");
-        return;
-      default:
-        break;
-    }
-    if (needs_unicode_escape(piece.scalar)) {
+  const auto escape = [&](char32_t scalar, std::string_view as_is) {
+    if (const char letter = short_escape_letter(scalar)) {
+      out.push_back('\\');
+      out.push_back(letter);
+    } else if (needs_unicode_escape(scalar)) {
       out.append("\\u{");
-      append_hex(out, static_cast<std::uint32_t>(piece.scalar), false, 1);
+      append_hex(out, static_cast<std::uint32_t>(scalar), false, 1);
       out.push_back('}');
-      return;
+    } else {
+      out.append(as_is);
     }
-    out.append(piece.bytes);
-  });
+  };
+  utf8::for_each_run(
+      bytes,
+      [&](std::string_view run) {
+        // What stands as itself goes over in stretches.
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < run.size(); ++i) {
+          const char32_t scalar = static_cast<unsigned char>(run[i]);
+          if (stands_as_itself(scalar)) continue;
+          out.append(run.substr(start, i - start));
+          escape(scalar, run.substr(i, 1));
+          start = i + 1;
+        }
+        out.append(run.substr(start));
+      },
+      [&](const utf8::Piece& piece) {
+        if (piece.well_formed) {
+          escape(piece.scalar, piece.bytes);
+          return true;
+        }
+        for (const char byte : piece.bytes) {
+          out.append("\\x");
+          append_hex(out, static_cast<std::uint8_t>(byte), true, 2);
+        }
+        return true;
+      });
   return out;
 }
 
@@ -99,56 +210,13 @@ std::string quote_path(const std::filesystem::path& path) {
 bool unescape(std::string_view content, std::string& bytes) {
   bytes.clear();
   for (std::size_t i = 0; i < content.size();) {
-    if (content[i] != '\\') {
-      bytes.push_back(content[i++]);
+    if (content[i] == '\\') {
+      if (!unescape_one(content, i, bytes)) return false;
       continue;
     }
-    if (++i == content.size()) return false;
-    const char kind = content[i++];
-    switch (kind) {
-      case '\\':
-        bytes.push_back('\\');
-        break;
-      case '"':
-        bytes.push_back('"');
-        break;
-      case 't':
-        bytes.push_back('\t');
-        break;
-      case 'r':
-        bytes.push_back('\r');
-        break;
-      case 'n':
-        bytes.push_back('\n');
-        break;
-      case '0':
-        bytes.push_back('\0');
-        break;
-      case 'x': {
-        std::uint8_t byte = 0;
-        if (content.size() - i < 2) return false;
-        auto [end, ec] = std::from_chars(content.data() + i, content.data() + i + 2, byte, 16);
-        if (ec != std::errc() || end != content.data() + i + 2) return false;
-        bytes.push_back(static_cast<char>(byte));
-        i += 2;
-        break;
-      }
-      case 'u': {
-        const auto close = content.find('}', i);
-        if (i == content.size() || content[i] != '{' || close == std::string_view::npos) {
-          return false;
-        }
-        std::uint32_t scalar = 0;
-        auto [end, ec] =
-            std::from_chars(content.data() + i + 1, content.data() + close, scalar, 16);
-        if (ec != std::errc() || end != content.data() + close || close == i + 1) return false;
-        utf8::append(bytes, static_cast<char32_t>(scalar));
-        i = close + 1;
-        break;
-      }
-      default:
-        return false;
-    }
+    const auto piece = utf8::next(content, i);
+    if (!piece.well_formed || !stands_as_itself(piece.scalar)) return false;
+    bytes.append(piece.bytes);
   }
   return true;
 }

@@ -22,11 +22,8 @@ Piece next(std::string_view bytes, std::size_t& offset) {
   return {static_cast<char32_t>(c), true, covered};
 }
 
-namespace {
-
-// Length of the leading run of ASCII bytes, eight at a time: command lines
-// are mostly ASCII, and this keeps validation off the decoder.
-std::size_t ascii_prefix(std::string_view bytes, std::size_t offset) {
+std::size_t ascii_run_end(std::string_view bytes, std::size_t offset) {
+  // Eight bytes at a time: command lines are mostly ASCII.
   constexpr std::uint64_t kHighBits = 0x8080808080808080u;
   while (offset + 8 <= bytes.size()) {
     std::uint64_t word = 0;
@@ -38,11 +35,10 @@ std::size_t ascii_prefix(std::string_view bytes, std::size_t offset) {
   return offset;
 }
 
-}  // namespace
-
 bool is_valid(std::string_view bytes) {
-  for (std::size_t offset = ascii_prefix(bytes, 0); offset < bytes.size();
-       offset = ascii_prefix(bytes, offset)) {
+  // Every text value goes through here; a loop of its own keeps it lean.
+  for (std::size_t offset = ascii_run_end(bytes, 0); offset < bytes.size();
+       offset = ascii_run_end(bytes, offset)) {
     if (!next(bytes, offset).well_formed) return false;
   }
   return true;
@@ -51,13 +47,16 @@ bool is_valid(std::string_view bytes) {
 std::string to_valid_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for_each(bytes, [&](const Piece& piece) {
-    if (piece.well_formed) {
-      out.append(piece.bytes);
-    } else {
-      append(out, piece.scalar);
-    }
-  });
+  for_each_run(
+      bytes, [&](std::string_view run) { out.append(run); },
+      [&](const Piece& piece) {
+        if (piece.well_formed) {
+          out.append(piece.bytes);
+        } else {
+          append(out, piece.scalar);
+        }
+        return true;
+      });
   return out;
 }
 
@@ -70,15 +69,12 @@ std::u32string decode_lossy(std::string_view bytes) {
 
 std::size_t scalar_count(std::string_view bytes) {
   std::size_t count = 0;
-  for (std::size_t offset = 0; offset < bytes.size();) {
-    const auto ascii_end = ascii_prefix(bytes, offset);
-    count += ascii_end - offset;
-    offset = ascii_end;
-    if (offset < bytes.size()) {
-      next(bytes, offset);
-      ++count;
-    }
-  }
+  for_each_run(
+      bytes, [&](std::string_view run) { count += run.size(); },
+      [&](const Piece&) {
+        ++count;
+        return true;
+      });
   return count;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "diagnostic/form.hpp"
 
@@ -48,6 +49,18 @@ INSTANTIATE_TEST_SUITE_P(
         QuoteCase{"line separator (Zl)", "\xE2\x80\xA8", R"("\u{2028}")"},
         QuoteCase{"private use (Co)", "\xEE\x80\x80", R"("\u{e000}")"},
         QuoteCase{"unassigned (Cn)", "\xF3\xA0\x80\x80", R"("\u{e0000}")"},
+        QuoteCase{"hangul filler (default-ignorable letter)",
+                  "a\xE3\x85\xA4"
+                  "b",
+                  R"("a\u{3164}b")"},
+        QuoteCase{"halfwidth hangul filler", "\xEF\xBE\xA0", R"("\u{ffa0}")"},
+        // Joiners and variation selectors are escaped inside emoji too: the
+        // escaped form shows which of the look-alike sequences was given.
+        QuoteCase{"zero width joiner in an emoji sequence",
+                  "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9",
+                  "\"\xF0\x9F\x91\xA8\\u{200d}\xF0\x9F\x91\xA9\""},
+        QuoteCase{"variation selector after a heart", "\xE2\x9D\xA4\xEF\xB8\x8F",
+                  "\"\xE2\x9D\xA4\\u{fe0f}\""},
         QuoteCase{"printable non-ASCII stays", "\xC3\xA9 \xE2\x80\x94",
                   "\"\xC3\xA9 \xE2\x80\x94\""},
         QuoteCase{"byte 0xFF",
@@ -63,8 +76,19 @@ TEST(QuotePath, QuotesTheNativeBytes) {
 
 TEST(Unescape, RejectsWhatEscapingCannotProduce) {
   std::string bytes;
-  for (const char* bad : {"\\", "\\q", "\\x4", "\\xZZ", "\\u{}", "\\u{12", "\\u12}"}) {
-    EXPECT_FALSE(diagnostic::unescape(bad, bytes)) << bad;
+  const std::string_view bad[] = {
+      // malformed escapes
+      "\\", "\\q", "\\x4", "\\xZZ", "\\u{}", "\\u{12", "\\u12}", "\\u{1234567}",
+      // escapes of what stands as itself or has a shorter form
+      "\\x41", "\\u{41}", "\\u{0041}", "\\u{9}", "\\u{22}", "\\xC3\\xA9",
+      // escapes in another spelling than the one written
+      "\\xff", "\\u{1B}", "\\u{01b}",
+      // escapes of what is not a scalar value
+      "\\u{d800}", "\\u{110000}",
+      // characters that are always escaped, standing as themselves
+      "\"", "a\tb", "\x1b", "\xFF", "\xE3\x85\xA4", std::string_view("\0", 1)};
+  for (const auto text : bad) {
+    EXPECT_FALSE(diagnostic::unescape(text, bytes)) << diagnostic::quote(text);
   }
 }
 

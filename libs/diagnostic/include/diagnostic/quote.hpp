@@ -8,8 +8,9 @@
 namespace diagnostic {
 
 // The content between the quotes: backslash, double quote, tab, CR, LF and NUL
-// as two-character escapes; non-printable and grapheme-extending characters
-// as \u{hex}; bytes outside any valid UTF-8 sequence as \xNN. Everything else,
+// as two-character escapes; non-printable, default-ignorable and
+// grapheme-extending characters as \u{hex} (lowercase, no leading zeros);
+// bytes outside any valid UTF-8 sequence as \xNN (uppercase). Everything else,
 // the single quote included, stands as itself. The result is valid UTF-8 and
 // holds no control character.
 std::string escaped(std::string_view bytes);
@@ -18,8 +19,9 @@ std::string escaped(std::string_view bytes);
 std::string quote(std::string_view bytes);
 std::string quote_path(const std::filesystem::path& path);
 
-// Reverses `escaped`: the bytes that produced `content`. Returns false on
-// text that `escaped` cannot have produced.
+// Reverses `escaped`: the bytes that produced `content`. Accepts exactly the
+// texts that `escaped` produces, each escape only where `escaped` writes it,
+// so that escaped(bytes) == content whenever it returns true.
 bool unescape(std::string_view content, std::string& bytes);
 
 }  // namespace diagnostic

@@ -25,6 +25,24 @@ void for_each(std::string_view bytes, Visit&& visit) {
   for (std::size_t offset = 0; offset < bytes.size();) visit(next(bytes, offset));
 }
 
+// The end of the run of ASCII bytes that starts at `offset`.
+std::size_t ascii_run_end(std::string_view bytes, std::size_t offset);
+
+// Walks the bytes as maximal runs of ASCII, each handed whole to `ascii`, and
+// the pieces between them, handed one by one to `visit` for as long as it
+// returns true. Returns whether the walk reached the end. Most text is ASCII,
+// and a run of it needs no decoding.
+template <typename Ascii, typename Visit>
+bool for_each_run(std::string_view bytes, Ascii&& ascii, Visit&& visit) {
+  for (std::size_t offset = 0; offset < bytes.size();) {
+    const std::size_t end = ascii_run_end(bytes, offset);
+    if (end > offset) ascii(bytes.substr(offset, end - offset));
+    offset = end;
+    if (offset < bytes.size() && !visit(next(bytes, offset))) return false;
+  }
+  return true;
+}
+
 bool is_valid(std::string_view bytes);
 
 // The text with every maximal ill-formed subsequence replaced by U+FFFD.
