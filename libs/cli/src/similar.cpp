@@ -39,12 +39,24 @@ double jaro_similarity(std::u32string_view a, std::u32string_view b) {
          3.0;
 }
 
+bool may_be_similar(std::size_t a_length, std::size_t b_length) {
+  const std::size_t shorter = std::min(a_length, b_length);
+  const std::size_t longer = std::max(a_length, b_length);
+  // longer <= 10 * shorter, written so that it cannot overflow.
+  return longer / 10 < shorter || (longer / 10 == shorter && longer % 10 == 0);
+}
+
 std::vector<std::string> similar_candidates(std::string_view typed,
                                             std::span<const std::string> candidates) {
   std::vector<std::pair<double, std::string>> kept;
   if (typed.empty()) return {};
-  const auto typed_scalars = diagnostic::utf8::decode_lossy(typed);
+  // A typed text far longer than every candidate (pasted data, a runaway
+  // script) is never decoded or compared.
+  const std::size_t typed_length = diagnostic::utf8::scalar_count(typed);
+  std::u32string typed_scalars;
   for (const auto& candidate : candidates) {
+    if (!may_be_similar(typed_length, diagnostic::utf8::scalar_count(candidate))) continue;
+    if (typed_scalars.empty()) typed_scalars = diagnostic::utf8::decode_lossy(typed);
     const double similarity =
         jaro_similarity(typed_scalars, diagnostic::utf8::decode_lossy(candidate));
     if (similarity > 0.7) kept.emplace_back(similarity, candidate);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,34 @@ TEST(SimilarCandidates, KeepsAboveThresholdBestLastTiesInCandidateOrder) {
   const std::vector<std::string> ranked{"abcdef", "abcdxy"};
   EXPECT_EQ(cli::similar_candidates("abcdeg", ranked),
             (std::vector<std::string>{"abcdxy", "abcdef"}));
+}
+
+// Similarity above 0.7 needs the longer text at most ten times the shorter.
+TEST(SimilarCandidates, TextsOfFarApartLengthsAreNotCompared) {
+  for (const std::size_t length : {1u, 2u, 3u, 7u, 40u}) {
+    // The best case for the lengths: every scalar of the shorter text matches, in order.
+    const std::u32string shorter(length, U'x');
+    const std::u32string ten_times = shorter + std::u32string(9 * length, U'y');
+    const std::u32string beyond = ten_times + U'y';
+    EXPECT_TRUE(cli::may_be_similar(length, ten_times.size())) << length;
+    EXPECT_GT(cli::jaro_similarity(shorter, ten_times), 0.7) << length;  // by rounding
+    EXPECT_FALSE(cli::may_be_similar(length, beyond.size())) << length;
+    EXPECT_FALSE(cli::may_be_similar(beyond.size(), length)) << length;
+    EXPECT_LE(cli::jaro_similarity(shorter, beyond), 0.7) << length;
+  }
+  EXPECT_TRUE(cli::may_be_similar(0, 0));
+  EXPECT_FALSE(cli::may_be_similar(0, 1));
+  constexpr auto most = std::numeric_limits<std::size_t>::max();
+  EXPECT_FALSE(cli::may_be_similar(1, most));
+  EXPECT_TRUE(cli::may_be_similar(most / 10, most / 10 * 10));
+  EXPECT_FALSE(cli::may_be_similar(most / 10, most / 10 * 10 + 1));
+
+  // The candidates kept are the same as with the comparison.
+  const std::vector<std::string> longs{"xyyyyyyyyy", "xyyyyyyyyyy"};
+  EXPECT_EQ(cli::similar_candidates("x", longs), std::vector<std::string>{"xyyyyyyyyy"});
+  // Lengths count scalar values, not bytes.
+  const std::vector<std::string> accented{"\xC3\xA9yyyyyyyyy"};
+  EXPECT_EQ(cli::similar_candidates("\xC3\xA9", accented), accented);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // "Did you mean" candidates by Jaro similarity.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,13 @@ namespace cli {
 
 // The Jaro similarity of two texts, 0.0 to 1.0, over Unicode scalar values.
 double jaro_similarity(std::u32string_view a, std::u32string_view b);
+
+// Whether two texts of these lengths (in scalar values) can be more than 0.7
+// similar. With m matches, m <= the shorter length s, the similarity is at
+// most (1 + 1 + s / l) / 3 for the longer length l, which is 0.7 exactly when
+// l = 10 s and below it beyond. At exactly ten times, the computed similarity
+// of the best case rounds to just above 0.7, so only longer texts are ruled out.
+bool may_be_similar(std::size_t a_length, std::size_t b_length);
 
 // The candidates whose similarity to `typed` is above 0.7, least similar
 // first; among equally similar ones, candidate order. The best is last.
