@@ -1,5 +1,6 @@
-// Argument lists through the dat2krv command line: bytes split at NUL into
-// elements, the first one the program path.
+// Argument lists through the dat2krv command line, and through a declaration
+// of several positionals: bytes split at NUL into elements, the first one the
+// program path.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,48 @@ void check_rendering(const cli::StyledText& styled) {
   FUZZ_REQUIRE(diagnostic::utf8::is_valid(plain));
 }
 
+// A declaration of several positionals, `[FIRST] <SRC>... <DEST>`, which
+// dat2krv's single one does not exercise.
+cli::Command several_positionals() {
+  cli::Command command("several");
+  command.arg(cli::Arg("flag").short_name(U'f').long_name("flag").action(cli::ArgAction::SetTrue))
+      .arg(cli::Arg("opt").short_name(U'o').long_name("opt").num_values(cli::between(1, 2)))
+      .arg(cli::Arg("first").value_name("FIRST"))
+      .arg(cli::Arg("sources")
+               .value_name("SRC")
+               .num_values(cli::at_least(1))
+               .action(cli::ArgAction::Append)
+               .required())
+      .arg(cli::Arg("dest").value_name("DEST").required());
+  return command;
+}
+
+// Each positional's values within its range, and all of them, in declaration
+// order, whole elements of the list in the order given.
+void check_several_positionals(const std::vector<std::string>& elements) {
+  auto command = several_positionals();
+  auto matches = command.try_parse(std::span<const std::string>(elements));
+  if (!matches) {
+    check_rendering(matches.error().render());
+    return;
+  }
+  const auto values = [&](const char* id) {
+    const auto* found = matches->get_many<std::string>(id);
+    return found ? *found : std::vector<std::string>();
+  };
+  const auto first = values("first"), sources = values("sources"), dest = values("dest");
+  FUZZ_REQUIRE(first.size() <= 1 && !sources.empty() && dest.size() == 1);
+  std::vector<std::string> placed = first;
+  placed.insert(placed.end(), sources.begin(), sources.end());
+  placed.insert(placed.end(), dest.begin(), dest.end());
+  std::size_t next = 1;
+  for (const auto& value : placed) {
+    while (next < elements.size() && elements[next] != value) ++next;
+    FUZZ_REQUIRE(next < elements.size());
+    ++next;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -76,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     elements.emplace_back(bytes.substr(start, end - start));
     start = end + 1;
   }
+
+  check_several_positionals(elements);
 
   auto first = dat2krv::Args::parse_command_line(std::span<const std::string>(elements));
   auto second = dat2krv::Args::parse_command_line(std::span<const std::string>(elements));

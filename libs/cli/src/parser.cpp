@@ -7,6 +7,13 @@
 // of values ends at the next option, and is checked against its minimum
 // there, so that errors are reported in command-line order.
 //
+// Positionals take values in declaration order. A required one always takes
+// a first value; beyond that, each takes values only while it leaves the
+// required positionals after it their minimums, as in `<SOURCE>... <DEST>`.
+// When a positional after the first is required, a first reading of the
+// elements counts the values that go to positionals; otherwise no positional
+// has anything to leave, and there is no first reading.
+//
 // Every step returns whether the parse stops; the error or the display
 // request that stops it waits in one slot, so that the common path of a
 // plain value never builds or moves an error.
@@ -19,6 +26,106 @@
 #include "diagnostic/utf8.hpp"
 
 namespace cli {
+namespace {
+
+std::size_t index_of(const Command& command, const Arg* arg) {
+  return static_cast<std::size_t>(arg - command.args().data());
+}
+
+// "--name" or "--name=value".
+template <typename Reader>
+bool read_long_option(const Command& command, std::string_view element, Reader& reader) {
+  const std::string_view body = element.substr(2);
+  const auto equals = body.find('=');
+  const std::string_view name = body.substr(0, equals);
+  const Arg* arg = command.find_long(name);
+  if (!arg) return reader.unknown_long(element, name);
+  std::optional<std::string_view> attached;
+  if (equals != std::string_view::npos) attached = body.substr(equals + 1);
+  return reader.option(index_of(command, arg), attached, HelpMode::Long);
+}
+
+// "-abc": letters up to the first that takes values, whose first value is
+// the rest of the group after an optional "=".
+template <typename Reader>
+bool read_short_options(const Command& command, std::string_view element, Reader& reader) {
+  std::size_t offset = 1;
+  while (offset < element.size()) {
+    const auto piece = diagnostic::utf8::next(element, offset);
+    const Arg* arg = piece.well_formed ? command.find_short(piece.scalar) : nullptr;
+    if (!arg) return reader.unknown_short(element, piece.scalar);
+    if (arg->takes_values()) {
+      std::string_view rest = element.substr(offset);
+      if (rest.starts_with('=')) rest.remove_prefix(1);
+      std::optional<std::string_view> attached;
+      if (!rest.empty() || offset < element.size()) attached = rest;
+      return reader.option(index_of(command, arg), attached, HelpMode::Short);
+    }
+    if (reader.option(index_of(command, arg), std::nullopt, HelpMode::Short)) return true;
+  }
+  return false;
+}
+
+// Reads the elements as options and values, handing each to the reader, and
+// returns whether the reader stopped the reading. The parse and the count of
+// positional values both read through here, so that they agree on every element.
+template <typename Reader>
+bool read_elements(const Command& command, std::span<const std::string> elements, Reader& reader) {
+  bool trailing = false;
+  for (std::size_t i = 1; i < elements.size(); ++i) {
+    const std::string_view element = elements[i];
+    bool stopped = false;
+    // Values first: they are the bulk of long argument lists.
+    if (trailing || element.size() < 2 || element.front() != '-') {
+      stopped = reader.value(element);
+    } else if (element == "--") {
+      trailing = true;
+      stopped = reader.end_of_options();
+    } else if (element[1] == '-') {
+      stopped = read_long_option(command, element, reader);
+    } else {
+      stopped = read_short_options(command, element, reader);
+    }
+    if (stopped) return true;
+  }
+  return false;
+}
+
+// Counts the values that go to positionals: those that no option waits for.
+// It reads on past anything the parse would stop at, where the count no longer matters.
+class PositionalValueCounter {
+ public:
+  explicit PositionalValueCounter(const std::vector<Arg>& args) : args_(args) {}
+
+  std::size_t count() const { return count_; }
+
+  bool value(std::string_view) {
+    if (room_ > 0) {
+      --room_;
+    } else {
+      ++count_;
+    }
+    return false;
+  }
+  bool end_of_options() {
+    room_ = 0;
+    return false;
+  }
+  bool option(std::size_t index, std::optional<std::string_view> attached, HelpMode) {
+    const std::size_t max = args_[index].num_values().max;
+    room_ = attached && max > 0 ? max - 1 : max;
+    return false;
+  }
+  bool unknown_long(std::string_view, std::string_view) { return end_of_options(); }
+  bool unknown_short(std::string_view, char32_t) { return end_of_options(); }
+
+ private:
+  const std::vector<Arg>& args_;
+  std::size_t room_ = 0;  // values the last option still takes
+  std::size_t count_ = 0;
+};
+
+}  // namespace
 
 class Parser {
  public:
@@ -27,89 +134,19 @@ class Parser {
   }
 
   fallible::Result<Matches, Error> parse(std::span<const std::string> elements) {
-    bool trailing = false;
-    for (std::size_t i = 1; i < elements.size(); ++i) {
-      const std::string_view element = elements[i];
-      bool stopped = false;
-      if (trailing) {
-        stopped = value(element);
-      } else if (element == "--") {
-        trailing = true;
-        stopped = close_option_run();
-      } else if (element.size() >= 2 && element.starts_with("--")) {
-        stopped = long_option(element);
-      } else if (element.size() >= 2 && element.front() == '-') {
-        stopped = short_options(element);
-      } else {
-        stopped = value(element);
-      }
-      if (stopped) return fallible::fail(std::move(*stop_));
+    if (later_positional_is_required()) {
+      PositionalValueCounter counter(args_);
+      read_elements(command_, elements, counter);
+      unplaced_ = counter.count();
     }
-    if (close_run() || apply_defaults() || check_required()) {
+    if (read_elements(command_, elements, *this) || close_run() || apply_defaults() ||
+        check_required()) {
       return fallible::fail(std::move(*stop_));
     }
     return std::move(matches_);
   }
 
- private:
-  // A run of values for one argument; the parser and the values are looked
-  // up once per run, not once per value.
-  struct Run {
-    std::size_t arg;
-    std::size_t values = 0;
-    std::size_t max = 0;
-    const ValueParser* parser = nullptr;
-    TypedValues* store = nullptr;
-  };
-
-  Run start_run(std::size_t index) {
-    const Arg& arg = args_[index];
-    Run run{index, 0, arg.num_values().max, &effective_value_parser(arg), nullptr};
-    run.store = &matches_.values_for(arg.id(), ValueSource::CommandLine,
-                                     [&] { return run.parser->make_values(); });
-    return run;
-  }
-
-  // Ends the parse with `error`, tied to the command.
-  bool stop(Error error) {
-    stop_ = std::move(error.bind(command_));
-    return true;
-  }
-
-  bool long_option(std::string_view element) {
-    const std::string_view body = element.substr(2);
-    const auto equals = body.find('=');
-    const std::string_view name = body.substr(0, equals);
-    const Arg* arg = command_.find_long(name);
-    if (!arg) return unknown_long(name);
-    const std::size_t index = static_cast<std::size_t>(arg - args_.data());
-    std::optional<std::string_view> attached;
-    if (equals != std::string_view::npos) attached = body.substr(equals + 1);
-    return option(index, attached, HelpMode::Long);
-  }
-
-  bool short_options(std::string_view element) {
-    std::size_t offset = 1;
-    while (offset < element.size()) {
-      const auto piece = diagnostic::utf8::next(element, offset);
-      const Arg* arg = piece.well_formed ? command_.find_short(piece.scalar) : nullptr;
-      if (!arg) {
-        std::string reported = "-";
-        diagnostic::utf8::append(reported, piece.scalar);
-        return unknown(std::move(reported), Unknown::ShortLetter);
-      }
-      const std::size_t index = static_cast<std::size_t>(arg - args_.data());
-      if (arg->takes_values()) {
-        std::string_view rest = element.substr(offset);
-        if (rest.starts_with('=')) rest.remove_prefix(1);
-        std::optional<std::string_view> attached;
-        if (!rest.empty() || offset < element.size()) attached = rest;
-        return option(index, attached, HelpMode::Short);
-      }
-      if (option(index, std::nullopt, HelpMode::Short)) return true;
-    }
-    return false;
-  }
+  // The steps of the reading (see read_elements).
 
   // An option recognised by name, with the value attached to its element if any.
   bool option(std::size_t index, std::optional<std::string_view> attached, HelpMode mode) {
@@ -145,29 +182,126 @@ class Parser {
       return false;
     }
     run_ = start_run(index);
+    run_->by_letter = mode == HelpMode::Short;
     return attached && add_value(*attached);
   }
 
   bool value(std::string_view element) {
     if (run_ && run_->values < run_->max) return add_value(element);
     if (close_run()) return true;
-    if (!run_) {
-      const auto next = next_positional();
-      if (!next) {
-        return unknown(diagnostic::utf8::to_valid_lossy(element), Unknown::SurplusValue);
-      }
-      ++occurrences_[*next];
-      mark_used(*next);
-      run_ = start_run(*next);
+    const auto next = next_positional();
+    if (!next) {
+      return unknown(diagnostic::utf8::to_valid_lossy(element), element, Unknown::SurplusValue);
     }
+    ++occurrences_[next->index];
+    mark_used(next->index);
+    run_ = start_run(next->index);
+    run_->max = std::min(run_->max, next->room);
     return add_value(element);
   }
 
-  std::optional<std::size_t> next_positional() {
+  // A lone "--" ends an option's run of values, not a positional's.
+  bool end_of_options() { return run_ && !args_[run_->arg].is_positional() && close_run(); }
+
+  bool unknown_long(std::string_view element, std::string_view name) {
+    // Without a name, as in "--=full", the whole element is what names nothing.
+    std::string reported = name.empty() ? diagnostic::utf8::to_valid_lossy(element)
+                                        : "--" + diagnostic::utf8::to_valid_lossy(name);
+    const auto typed = std::string_view(reported).substr(name.empty() ? reported.size() : 2);
+    std::vector<std::string> candidates;
+    for (const auto& arg : args_) {
+      if (arg.long_name() && !arg.is_hidden()) candidates.push_back(*arg.long_name());
+    }
+    const auto similar = similar_candidates(typed, candidates);
+    std::optional<std::size_t> suggested;
+    if (!similar.empty()) {
+      suggested = static_cast<std::size_t>(command_.find_long(similar.back()) - args_.data());
+    }
+    return unknown(std::move(reported), element, Unknown::LongName, suggested);
+  }
+
+  bool unknown_short(std::string_view element, char32_t letter) {
+    std::string reported = "-";
+    diagnostic::utf8::append(reported, letter);
+    return unknown(std::move(reported), element, Unknown::ShortLetter);
+  }
+
+ private:
+  // A run of values for one argument; the parser and the values are looked
+  // up once per run, not once per value.
+  struct Run {
+    std::size_t arg;
+    std::size_t values = 0;
+    std::size_t max = 0;
+    const ValueParser* parser = nullptr;
+    TypedValues* store = nullptr;
+    bool by_letter = false;  // an option named by its short letter
+  };
+
+  Run start_run(std::size_t index) {
+    const Arg& arg = args_[index];
+    Run run{index, 0, arg.num_values().max, &effective_value_parser(arg), nullptr};
+    run.store = &matches_.values_for(arg.id(), ValueSource::CommandLine,
+                                     [&] { return run.parser->make_values(); });
+    return run;
+  }
+
+  // Ends the parse with `error`, tied to the command.
+  bool stop(Error error) {
+    stop_ = std::move(error.bind(command_));
+    return true;
+  }
+
+  // Only then does a positional have values to leave for later ones.
+  bool later_positional_is_required() const {
+    bool seen_positional = false;
+    for (const auto& arg : args_) {
+      if (!arg.is_positional()) continue;
+      if (seen_positional && arg.is_required()) return true;
+      seen_positional = true;
+    }
+    return false;
+  }
+
+  // The values that the required positionals after `index` need at least.
+  std::size_t reserved_after(std::size_t index) const {
+    std::size_t reserved = 0;
+    for (std::size_t i = index + 1; i < args_.size(); ++i) {
+      const Arg& arg = args_[i];
+      if (arg.is_positional() && arg.is_required()) {
+        reserved += std::max<std::size_t>(arg.num_values().min, 1);
+      }
+    }
+    return reserved;
+  }
+
+  struct NextPositional {
+    std::size_t index;
+    std::size_t room;  // values it may take and still leave the later ones theirs
+  };
+
+  // The positional that the next value goes to. One passed over is passed
+  // over for good: the values left only become fewer.
+  std::optional<NextPositional> next_positional() {
     for (; positional_cursor_ < args_.size(); ++positional_cursor_) {
       const Arg& arg = args_[positional_cursor_];
       if (!arg.is_positional()) continue;
-      if (occurrences_[positional_cursor_] == 0 || arg.accumulates()) return positional_cursor_;
+      const bool given = occurrences_[positional_cursor_] > 0;
+      if (given && !arg.accumulates()) continue;
+      if (unplaced_ == unbounded) return NextPositional{positional_cursor_, unbounded};
+      const std::size_t reserved = reserved_after(positional_cursor_);
+      const std::size_t room = unplaced_ > reserved ? unplaced_ - reserved : 0;
+      // A required positional takes its first value before the later ones are
+      // served, so that with too few values the last ones are those missing,
+      // and with too few for its minimum the error names it.
+      if (arg.is_required() && !given) {
+        return NextPositional{positional_cursor_, std::max<std::size_t>(room, 1)};
+      }
+      // An optional one, or a further run of one that accumulates, only when
+      // it can have its minimum.
+      if (room >= std::max<std::size_t>(arg.num_values().min, 1)) {
+        return NextPositional{positional_cursor_, room};
+      }
     }
     return std::nullopt;
   }
@@ -178,8 +312,9 @@ class Parser {
     if (auto error = run_->parser->parse_into(command_, arg, raw, *run_->store)) {
       return stop(std::move(*error));
     }
-    // An option's run ends when it is full; a positional's run only at the
-    // next option, so that its length is checked against the minimum there.
+    // An option's run ends when it is full; a positional's run stays open
+    // until the next option, or a value that finds it full, so that its length
+    // is checked against the minimum then.
     if (!arg.is_positional() && run_->values >= run_->max) run_.reset();
     return false;
   }
@@ -190,6 +325,9 @@ class Parser {
     const Run run = *run_;
     run_.reset();
     const Arg& arg = args_[run.arg];
+    if (arg.is_positional() && unplaced_ != unbounded) {
+      unplaced_ -= std::min(unplaced_, run.values);
+    }
     const auto min = arg.num_values().min;
     if (run.values >= min) return false;
     if (run.values == 0) {
@@ -198,36 +336,35 @@ class Parser {
     return stop(Error::too_few_values(display_form(arg), min, run.values));
   }
 
-  // A lone "--" ends an option's run of values, not a positional's.
-  bool close_option_run() { return run_ && !args_[run_->arg].is_positional() && close_run(); }
-
-  bool unknown_long(std::string_view name) {
-    const std::string reported = "--" + diagnostic::utf8::to_valid_lossy(name);
-    std::vector<std::string> candidates;
-    for (const auto& arg : args_) {
-      if (arg.long_name() && !arg.is_hidden()) candidates.push_back(*arg.long_name());
-    }
-    const auto similar = similar_candidates(diagnostic::utf8::to_valid_lossy(name), candidates);
-    std::optional<std::size_t> suggested;
-    if (!similar.empty()) {
-      suggested = static_cast<std::size_t>(command_.find_long(similar.back()) - args_.data());
-    }
-    return unknown(reported, Unknown::LongName, suggested);
-  }
-
   enum class Unknown { LongName, ShortLetter, SurplusValue };
 
-  bool unknown(std::string reported, Unknown what,
+  bool unknown(std::string reported, std::string_view element, Unknown what,
                std::optional<std::size_t> suggested = std::nullopt) {
-    auto error = Error::unknown_argument(reported);
+    auto error = Error::unknown_argument(std::move(reported));
+    const auto& styles = command_.styles();
     if (suggested) {
       error.with_suggestion(display_name(args_[*suggested]));
     } else if (what != Unknown::SurplusValue && has_positional()) {
-      const auto& styles = command_.styles();
-      const auto shown = diagnostic::escaped(reported);
+      const auto shown = diagnostic::escaped(*error.facts().value);
       StyledText tip("to pass '");
       tip.append(styles.invalid, shown).append("' as a value, use '");
       tip.append(styles.valid, "-- " + shown).append("'");
+      error.with_tip(std::move(tip));
+    }
+    if (could_be_awaited_value(element)) {
+      // Attached to the option, the whole element is its value.
+      const Arg& awaiting = args_[run_->arg];
+      std::string option = run_->by_letter ? "-" : "--";
+      if (run_->by_letter) {
+        diagnostic::utf8::append(option, *awaiting.short_name());
+      } else {
+        option.append(*awaiting.long_name());
+      }
+      const auto shown = diagnostic::escaped(diagnostic::utf8::to_valid_lossy(element));
+      StyledText tip("to pass '");
+      tip.append(styles.invalid, shown).append("' as the value of '");
+      tip.append(styles.literal, option).append("', use '");
+      tip.append(styles.valid, option + "=" + shown).append("'");
       error.with_tip(std::move(tip));
     }
     // The usage shows what was given so far and the option meant; a short
@@ -241,6 +378,16 @@ class Parser {
     }
     error.with_usage(titled_usage_text(command_, used));
     return stop(std::move(error));
+  }
+
+  // Whether the element stands where an option awaited its first value, and
+  // is one that the option may take.
+  bool could_be_awaited_value(std::string_view element) const {
+    if (!run_ || args_[run_->arg].is_positional() || run_->values > 0) return false;
+    const auto& possible = args_[run_->arg].possible_values();
+    return possible.empty() ||
+           std::any_of(possible.begin(), possible.end(),
+                       [&](const PossibleValue& value) { return value.text == element; });
   }
 
   bool too_many(const Arg& arg, std::string_view attached) {
@@ -302,6 +449,8 @@ class Parser {
   std::vector<std::string> used_;
   std::optional<Run> run_;
   std::size_t positional_cursor_ = 0;
+  // Values still to come that go to positionals, when counted; else unbounded.
+  std::size_t unplaced_ = unbounded;
   std::optional<Error> stop_;  // what ended the parse early
 };
 

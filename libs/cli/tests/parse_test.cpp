@@ -1,7 +1,10 @@
 // The parser's general rules, on a command of its own.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli.hpp"
@@ -102,6 +105,9 @@ TEST(Parse, FailuresOfEachKind) {
        ErrorKind::UnknownArgument,
        "similar argument exists: '--verbose'"},
       {{"tool", "--debu", "in"}, ErrorKind::UnknownArgument, "as a value, use '-- --debu'"},
+      {{"tool", "--=full", "in"}, ErrorKind::UnknownArgument, "\"--=full\" found"},
+      {{"tool", "--=full", "in"}, ErrorKind::UnknownArgument, "as a value, use '-- --=full'"},
+      {{"tool", "--=", "in"}, ErrorKind::UnknownArgument, "\"--=\" found"},
       {{"tool", "in", "\xFF"}, ErrorKind::InvalidUtf8, "invalid UTF-8"},
       {{"tool", "-l"}, ErrorKind::InvalidValue, "a value is required for '--level <N>'"},
   };
@@ -137,15 +143,23 @@ TEST(Parse, UserTextInErrorsIsEscaped) {
             std::string::npos);
 }
 
-TEST(Parse, ControlCharactersInTheProgramNameAreEscaped) {
-  auto command = cli_test::sample_command();
-  const std::vector<std::string> arguments{"/bin/dat\x1b[2J", "--bogus"};
-  auto matches = command.try_parse(arguments);
-  ASSERT_FALSE(matches);
-  const auto rendered = matches.error().render();
-  EXPECT_EQ(cli::plain_text(rendered).find('\x1b'), std::string::npos);
-  EXPECT_NE(cli::plain_text(rendered).find("Usage: dat\\u{1b}[2J [OPTIONS]"), std::string::npos)
-      << cli::plain_text(rendered);
+TEST(Parse, InvisibleCharactersInTheProgramNameAreEscaped) {
+  const struct {
+    const char* path;
+    const char* usage;
+  } cases[] = {
+      {"/bin/dat\x1b[2J", "Usage: dat\\u{1b}[2J [OPTIONS]"},
+      {"/bin/\xE3\x85\xA4", "Usage: \\u{3164} [OPTIONS]"},             // a default-ignorable filler
+      {"/bin/dat\xE2\x80\x94x", "Usage: dat\xE2\x80\x94x [OPTIONS]"},  // printable: as itself
+  };
+  for (const auto& c : cases) {
+    auto command = cli_test::sample_command();
+    const std::vector<std::string> arguments{c.path, "--bogus"};
+    auto matches = command.try_parse(arguments);
+    ASSERT_FALSE(matches);
+    const auto text = cli::plain_text(matches.error().render());
+    EXPECT_NE(text.find(c.usage), std::string::npos) << text;
+  }
 }
 
 TEST(Parse, ProgramNameIsRecordedOnce) {
@@ -162,6 +176,205 @@ TEST(Parse, ErrorDiagnosticFormIsOneLine) {
   const auto form = diagnostic_form(matches.error());
   EXPECT_TRUE(form.starts_with("MissingRequiredArgument(\"error: ")) << form;
   EXPECT_EQ(form.find('\n'), std::string::npos);
+}
+
+// Where an unknown element stands in place of an option's first value, a
+// second tip shows the attached form, which must parse.
+TEST(Parse, ValueThatLooksLikeAnOptionGetsTheAttachedForm) {
+  const struct {
+    std::initializer_list<const char*> elements;
+    const char* form;  // the attached form the tip shows, or null for no such tip
+    const char* id;
+    std::vector<std::string> value;  // what the attached form gives `id`
+  } cases[] = {
+      {{"tool", "--tag", "-1", "in"}, "--tag=-1", "tag", {"-1"}},
+      {{"tool", "-t", "-1", "in"}, "-t=-1", "tag", {"-1"}},
+      {{"tool", "-vt", "-12", "in"}, "-t=-12", "tag", {"-12"}},  // the whole element
+      {{"tool", "--tag", "--bogus=x", "in"}, "--tag=--bogus=x", "tag", {"--bogus=x"}},
+      {{"tool", "--tag", "--verbos", "in"}, "--tag=--verbos", "tag", {"--verbos"}},
+      {{"tool", "--tag", "--=x", "in"}, "--tag=--=x", "tag", {"--=x"}},
+      {{"tool", "--level", "-5", "in"}, "--level=-5", "level", {}},
+      {{"tool", "--pair", "k", "-1", "in"}, nullptr, "", {}},  // not the first value
+      {{"tool", "--verbose", "-1", "in"}, nullptr, "", {}},    // no value awaited
+      {{"tool", "--mode", "-x", "in"}, nullptr, "", {}},       // not one of its possible values
+      {{"tool", "in", "-1"}, nullptr, "", {}},
+  };
+  for (const auto& c : cases) {
+    const auto shown = *(c.elements.begin() + 2);
+    auto matches = parse(c.elements);
+    ASSERT_FALSE(matches) << shown;
+    ASSERT_EQ(matches.error().kind(), ErrorKind::UnknownArgument) << shown;
+    const auto text = cli::plain_text(matches.error().render());
+    if (!c.form) {
+      EXPECT_EQ(text.find("as the value of"), std::string::npos) << text;
+      continue;
+    }
+    const auto option = std::string(c.form).substr(0, std::string(c.form).find('='));
+    const std::string tip =
+        "\n  tip: to pass '" + std::string(shown) + "' as the value of '" + option + "', use '";
+    const auto at = text.find(tip);
+    ASSERT_NE(at, std::string::npos) << text;
+    // The tip or suggestion that the element had before stays, first.
+    EXPECT_LT(text.find("\n  tip: "), at) << text;
+    const auto from = at + tip.size();
+    const auto form = text.substr(from, text.find('\'', from) - from);
+    EXPECT_EQ(form, c.form) << text;
+
+    std::vector<const char*> fixed{"tool", form.c_str(), "in"};
+    auto command = cli_test::sample_command();
+    const std::vector<std::string> arguments(fixed.begin(), fixed.end());
+    auto followed = command.try_parse(arguments);
+    ASSERT_TRUE(followed) << form << ": " << diagnostic_form(followed.error());
+    if (std::string_view(c.id) == "level") {
+      EXPECT_EQ(followed->get_one<int>("level"), std::optional<int>(-5));
+    } else {
+      EXPECT_EQ(strings(*followed, c.id), c.value);
+    }
+  }
+}
+
+// Values go to positionals in order, each taking as many as it may while the
+// required positionals after it keep their minimums.
+struct Positional {
+  const char* name;
+  cli::ValueRange range = cli::exactly(1);
+  bool required = true;
+  bool append = false;
+};
+
+cli::Command with_positionals(const std::vector<Positional>& positionals) {
+  cli::Command command("wc2");
+  command.arg(cli::Arg("verbose").short_name(U'v').action(cli::ArgAction::SetTrue))
+      .arg(cli::Arg("level").long_name("level").value_parser(
+          cli::value_parser_from<int>(cli_test::parse_level)));
+  for (const auto& p : positionals) {
+    command.arg(cli::Arg(p.name)
+                    .value_name(p.name)
+                    .num_values(p.range)
+                    .required(p.required)
+                    .action(p.append ? cli::ArgAction::Append : cli::ArgAction::Set));
+  }
+  return command;
+}
+
+struct PlacementCase {
+  const std::vector<Positional>* layout;
+  std::vector<std::string> elements;                  // after the program name
+  std::vector<std::vector<std::string>> placed = {};  // each positional's values, in order
+  std::optional<ErrorKind> kind = std::nullopt;
+  const char* fragment = "";
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+  for (const auto& p : *c.layout) *os << p.name << (p.required ? "" : "?") << ' ';
+  *os << "<-";
+  for (const auto& e : c.elements) *os << ' ' << e;
+}
+
+const std::vector<Positional> kSourcesDest{{"SRC", cli::at_least(1)}, {"DEST"}};
+const std::vector<Positional> kAppendedSourcesDest{{"SRC", cli::at_least(1), true, true}, {"DEST"}};
+const std::vector<Positional> kTwoSourcesDest{{"SRC", cli::at_least(2)}, {"DEST"}};
+const std::vector<Positional> kOptionalThenRequired{{"FIRST", cli::exactly(1), false}, {"LAST"}};
+const std::vector<Positional> kOneThenMany{{"ONE"}, {"MANY", cli::at_least(1)}};
+const std::vector<Positional> kInMidOut{{"IN", cli::at_least(1)}, {"MID"}, {"OUT"}};
+const std::vector<Positional> kUpToThreeThenOptional{{"SOME", cli::between(1, 3)},
+                                                     {"REST", cli::at_least(1), false}};
+
+class PlacementTest : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementTest, PlacesValuesOrNamesTheArgumentShortOfThem) {
+  const auto& c = GetParam();
+  auto command = with_positionals(*c.layout);
+  std::vector<std::string> arguments{"wc2"};
+  arguments.insert(arguments.end(), c.elements.begin(), c.elements.end());
+  auto matches = command.try_parse(arguments);
+  if (c.kind) {
+    ASSERT_FALSE(matches);
+    EXPECT_EQ(matches.error().kind(), *c.kind) << diagnostic_form(matches.error());
+    const auto text = cli::plain_text(matches.error().render());
+    EXPECT_NE(text.find(c.fragment), std::string::npos) << text;
+    return;
+  }
+  ASSERT_TRUE(matches) << diagnostic_form(matches.error());
+  ASSERT_EQ(c.placed.size(), c.layout->size());
+  for (std::size_t i = 0; i < c.placed.size(); ++i) {
+    EXPECT_EQ(strings(*matches, (*c.layout)[i].name), c.placed[i]) << (*c.layout)[i].name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positionals, PlacementTest,
+    testing::Values(
+        PlacementCase{&kSourcesDest, {"a", "b", "out"}, {{"a", "b"}, {"out"}}},
+        PlacementCase{&kSourcesDest, {"a", "out"}, {{"a"}, {"out"}}},
+        PlacementCase{
+            &kSourcesDest, {"a", "b", "out", "--level", "3", "-v"}, {{"a", "b"}, {"out"}}},
+        PlacementCase{&kSourcesDest, {"--level=3", "a", "b", "out"}, {{"a", "b"}, {"out"}}},
+        PlacementCase{&kSourcesDest, {"a", "b", "-v", "out"}, {{"a", "b"}, {"out"}}},
+        PlacementCase{&kSourcesDest, {"a", "--", "-b", "out"}, {{"a", "-b"}, {"out"}}},
+        // Too few values: the last positionals are the ones missing.
+        PlacementCase{&kSourcesDest,
+                      {"out"},
+                      {},
+                      ErrorKind::MissingRequiredArgument,
+                      "required argument was not provided: <DEST>\n"},
+        PlacementCase{&kSourcesDest,
+                      {"a", "-v", "b", "out"},
+                      {},
+                      ErrorKind::UnknownArgument,
+                      "unexpected argument \"out\" found"},
+        PlacementCase{&kAppendedSourcesDest, {"a", "-v", "b", "out"}, {{"a", "b"}, {"out"}}},
+        PlacementCase{&kAppendedSourcesDest, {"a", "b", "c", "out"}, {{"a", "b", "c"}, {"out"}}},
+        PlacementCase{&kTwoSourcesDest, {"a", "b", "out"}, {{"a", "b"}, {"out"}}},
+        PlacementCase{&kTwoSourcesDest,
+                      {"a", "out"},
+                      {},
+                      ErrorKind::TooFewValues,
+                      "2 values required by '<SRC> <SRC>...'; only 1 was provided"},
+        PlacementCase{&kTwoSourcesDest,
+                      {"a", "out", "-v"},
+                      {},
+                      ErrorKind::TooFewValues,
+                      "2 values required by '<SRC> <SRC>...'; only 1 was provided"},
+        PlacementCase{&kTwoSourcesDest,
+                      {"out"},
+                      {},
+                      ErrorKind::TooFewValues,
+                      "2 values required by '<SRC> <SRC>...'; only 1 was provided"},
+        PlacementCase{&kOptionalThenRequired, {"x"}, {{}, {"x"}}},
+        PlacementCase{&kOptionalThenRequired, {"x", "y"}, {{"x"}, {"y"}}},
+        PlacementCase{&kOneThenMany, {"a", "b", "c"}, {{"a"}, {"b", "c"}}},
+        PlacementCase{&kOneThenMany,
+                      {"a"},
+                      {},
+                      ErrorKind::MissingRequiredArgument,
+                      "not provided: <MANY>...\n"},
+        PlacementCase{&kInMidOut, {"a", "b", "c", "d"}, {{"a", "b"}, {"c"}, {"d"}}},
+        PlacementCase{&kInMidOut, {"a", "b", "c"}, {{"a"}, {"b"}, {"c"}}},
+        PlacementCase{&kInMidOut,
+                      {"b", "c"},
+                      {},
+                      ErrorKind::MissingRequiredArgument,
+                      "not provided: <OUT>\n"},
+        // Without a required positional after it, a positional takes all it may.
+        PlacementCase{&kUpToThreeThenOptional, {"a", "b", "c", "d"}, {{"a", "b", "c"}, {"d"}}},
+        PlacementCase{&kUpToThreeThenOptional, {"a", "b"}, {{"a", "b"}, {}}}));
+
+TEST(Parse, TenMegabyteElementsCompleteWithTheirErrors) {
+  const std::string huge(10 << 20, 'x');
+  const std::string option = "--" + huge;
+  auto unknown = parse({"tool", option.c_str(), "in"});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().kind(), ErrorKind::UnknownArgument);
+  const auto text = cli::plain_text(unknown.error().render());
+  EXPECT_NE(text.find("unexpected argument \"" + option + "\" found"), std::string::npos);
+  EXPECT_NE(text.find("use '-- " + option + "'"), std::string::npos);
+
+  const std::string mode = "--mode=" + huge;
+  auto invalid = parse({"tool", mode.c_str(), "in"});
+  ASSERT_FALSE(invalid);
+  EXPECT_EQ(invalid.error().kind(), ErrorKind::InvalidValue);
+  EXPECT_FALSE(invalid.error().suggestion());
 }
 
 TEST(MatchesDeathTest, WrongTypeNamesTheArgument) {
