@@ -266,7 +266,11 @@ struct PlacementCase {
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* os) {
-  for (const auto& p : *c.layout) *os << p.name << (p.required ? "" : "?") << ' ';
+  for (const auto& p : *c.layout) {
+    *os << (p.required ? "<" : "[") << p.name << (p.required ? ">" : "]");
+    if (p.range.max > 1) *os << "{" << p.range.min << ",}" << (p.append ? "+" : "");
+    *os << ' ';
+  }
   *os << "<-";
   for (const auto& e : c.elements) *os << ' ' << e;
 }
