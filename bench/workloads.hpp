@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "args.hpp"
+#include "vennastrel/dat2krv_front.hpp"
 
 namespace workloads {
 
