@@ -1,10 +1,35 @@
 #include "escape.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "diagnostic/quote.hpp"
 #include "diagnostic/utf8.hpp"
 
 namespace harness {
+namespace {
+
+bool plain_ascii(char c, LineBreaks line_breaks) {
+  return (c >= 0x20 && c < 0x7F) || c == '\t' || (c == '\n' && line_breaks == LineBreaks::Keep);
+}
+
+}  // namespace
+
+std::string terminal_text(std::string_view text, LineBreaks line_breaks) {
+  const auto plain = [&](char c) { return plain_ascii(c, line_breaks); };
+  if (std::all_of(text.begin(), text.end(), plain)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  diagnostic::utf8::for_each(text, [&](const diagnostic::utf8::Piece& piece) {
+    if (piece.bytes.size() == 1 && plain(piece.bytes.front())) {
+      out.push_back(piece.bytes.front());
+    } else {
+      // One piece at a time, so that backslashes and quotes around it stay as they are.
+      out.append(diagnostic::escaped(piece.bytes));
+    }
+  });
+  return out;
+}
 
 std::string json_string(std::string_view text) {
   std::string out = "\"";
@@ -29,7 +54,8 @@ std::string json_string(std::string_view text) {
       default:
         break;
     }
-    if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
+    const bool c1 = c >= 0x80 && c <= 0x9F;
+    if (c < 0x20 || c == 0x7F || c1 || c == 0x2028 || c == 0x2029 || c == 0xFFFE || c == 0xFFFF) {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
       out += escape;
