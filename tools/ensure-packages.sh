@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libicu-dev valgrind zsh fish mandoc groff bsdextrautils libxml2-utils perl python3 "$@")
+  libicu-dev valgrind zsh fish mandoc groff bsdextrautils libxml2-utils perl python3 python3-yaml
+  "$@")
 
 missing=()
 for p in "${packages[@]}"; do

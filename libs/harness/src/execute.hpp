@@ -3,13 +3,14 @@
 
 #include <optional>
 #include <string>
-#include "harness/check.hpp"
 
 #include "harness/case.hpp"
+#include "harness/check.hpp"
 
 namespace harness {
 
-enum class Outcome { Passed, Failed, Ignored };
+// Interrupted: still running when a signal ended the run.
+enum class Outcome { Passed, Failed, Ignored, Interrupted };
 
 // How a failed case failed: a check stopped it, it escaped with another
 // exception, or it ran past the time limit.
@@ -19,7 +20,7 @@ struct CaseResult {
   std::size_t index = 0;  // in the registry
   Outcome outcome = Outcome::Passed;
   FailureKind failure = FailureKind::Check;
-  std::string message;                  // why it failed, or why it was ignored
+  std::string message;                  // why it failed, was ignored or was interrupted
   std::optional<SourceLocation> where;  // the failed check, when one stopped the case
   double seconds = 0;
 };

@@ -11,7 +11,14 @@
 
 namespace harness {
 
-enum class ColorWhen { Auto, Always, Never };
+// The largest counts and times the harness accepts, so that no count can
+// exhaust memory or overflow a duration.
+inline constexpr std::size_t kMaxThreads = 1024;
+inline constexpr std::size_t kMaxRepeat = 1'000'000;
+inline constexpr std::uint64_t kMaxRuns = 10'000'000;  // selected cases times repeats
+inline constexpr double kMinTimeoutSeconds = 0.001;
+inline constexpr double kMaxTimeoutSeconds = 86'400;
+
 enum class Format { Pretty, Terse, Json, Tap };
 
 struct Options {
@@ -32,8 +39,11 @@ struct Options {
   bool list = false;
   Format format = Format::Pretty;
   std::optional<std::string> junit_path;
-  ColorWhen color = ColorWhen::Auto;
+  cli::ColorChoice color = cli::ColorChoice::Auto;
 };
+
+// A number of seconds as printf's `format` writes it; "%g" as the options and messages state them.
+std::string seconds_text(double seconds, const char* format = "%g");
 
 cli::Command options_command();
 

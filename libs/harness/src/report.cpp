@@ -1,17 +1,13 @@
 #include "report.hpp"
 
-#include <fstream>
+#include <cerrno>
+#include <csignal>
 
+#include "cli/styled_text.hpp"
 #include "escape.hpp"
 
 namespace harness {
 namespace {
-
-std::string seconds_text(double seconds, const char* format = "%.2f") {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, format, seconds);
-  return buffer;
-}
 
 std::string location_text(const SourceLocation& where) {
   return std::string(where.file) + ":" + std::to_string(where.line) + ":" +
@@ -22,11 +18,12 @@ std::string counts_text(const Summary& summary) {
   std::string text = std::to_string(summary.passed) + " passed, " + std::to_string(summary.failed) +
                      " failed, " + std::to_string(summary.ignored) + " ignored, " +
                      std::to_string(summary.filtered_out) + " filtered out";
+  if (summary.interrupted > 0) text += ", " + std::to_string(summary.interrupted) + " interrupted";
   if (summary.not_run > 0) text += ", " + std::to_string(summary.not_run) + " not run";
   return text;
 }
 
-// A line a case as it completes, or a character a case; the failures and a
+// A line a case as it finishes, or a character a case; the failures and a
 // summary line at the end.
 class HumanReport final : public Report {
  public:
@@ -36,42 +33,24 @@ class HumanReport final : public Report {
   void run_started(const RunInfo& info) override {
     write("running " + std::to_string(info.count) + (info.count == 1 ? " case" : " cases") +
           " on up to " + std::to_string(info.threads) +
-          (info.threads == 1 ? " thread\n" : " threads\n"));
+          (info.threads == 1 ? " thread" : " threads") + ", reported as they finish\n");
     if (info.seed) write("shuffled with seed " + std::to_string(*info.seed) + "\n");
   }
 
   void case_finished(const CaseResult& result) override {
     if (result.outcome == Outcome::Failed) failures_.push_back(result);
+    const Mark mark = mark_of(result.outcome);
     if (terse_) {
-      switch (result.outcome) {
-        case Outcome::Passed:
-          write(paint(".", kGreen));
-          break;
-        case Outcome::Failed:
-          write(paint("F", kRed));
-          break;
-        case Outcome::Ignored:
-          write(paint("i", kYellow));
-          break;
-      }
+      write(paint(mark.letter, mark.style));
       wrote_characters_ = true;
       return;
     }
-    std::string line;
-    switch (result.outcome) {
-      case Outcome::Passed:
-        line = paint("ok     ", kGreen);
-        break;
-      case Outcome::Failed:
-        line = paint("FAILED ", kRed);
-        break;
-      case Outcome::Ignored:
-        line = paint("ignored", kYellow);
-        break;
-    }
-    line.append(" ").append(name(result.index));
-    if (result.outcome == Outcome::Ignored && !result.message.empty()) {
-      line.append(" (").append(result.message).append(")");
+    std::string line = paint(mark.label, mark.style);
+    line.append(" ").append(terminal_text(name(result.index)));
+    const bool says_why =
+        result.outcome == Outcome::Ignored || result.outcome == Outcome::Interrupted;
+    if (says_why && !result.message.empty()) {
+      line.append(" (").append(terminal_text(result.message)).append(")");
     }
     write(line + "\n");
   }
@@ -80,23 +59,52 @@ class HumanReport final : public Report {
     if (wrote_characters_) write("\n");
     for (const auto& failure : failures_) {
       std::string text = "\nfailure in ";
-      text.append(name(failure.index)).append("\n").append(failure.message).append("\n");
-      if (failure.where) text.append("at ").append(location_text(*failure.where)).append("\n");
+      text.append(terminal_text(name(failure.index)))
+          .append("\n")
+          .append(terminal_text(failure.message, LineBreaks::Keep))
+          .append("\n");
+      if (failure.where) {
+        text.append("at ").append(terminal_text(location_text(*failure.where))).append("\n");
+      }
       write(text);
     }
-    const bool ok = summary.failed == 0;
-    write("\nresult: " + (ok ? paint("ok", kGreen) : paint("FAILED", kRed)) + "; " +
-          counts_text(summary) + "; finished in " + seconds_text(summary.seconds) + " s\n");
+    const std::string verdict = summary.signal != 0
+                                    ? paint("interrupted by " + signal_name(summary.signal), kRed)
+                                : summary.failed == 0 ? paint("ok", kGreen)
+                                                      : paint("FAILED", kRed);
+    write("\nresult: " + verdict + "; " + counts_text(summary) + "; finished in " +
+          seconds_text(summary.seconds, "%.2f") + " s\n");
   }
 
  private:
-  static constexpr const char* kGreen = "\x1b[32m";
-  static constexpr const char* kRed = "\x1b[31m";
-  static constexpr const char* kYellow = "\x1b[33m";
+  static constexpr cli::Style kGreen{
+      .bold = false, .underline = false, .foreground = cli::ansi::green};
+  static constexpr cli::Style kRed{.bold = false, .underline = false, .foreground = cli::ansi::red};
+  static constexpr cli::Style kYellow{
+      .bold = false, .underline = false, .foreground = cli::ansi::yellow};
 
-  std::string paint(std::string_view text, const char* sgr) const {
+  struct Mark {
+    const char* label;   // pretty: seven characters wide
+    const char* letter;  // terse
+    cli::Style style;
+  };
+  static Mark mark_of(Outcome outcome) {
+    switch (outcome) {
+      case Outcome::Passed:
+        return {"ok     ", ".", kGreen};
+      case Outcome::Failed:
+        break;
+      case Outcome::Ignored:
+        return {"ignored", "i", kYellow};
+      case Outcome::Interrupted:
+        return {"stopped", "!", kRed};
+    }
+    return {"FAILED ", "F", kRed};
+  }
+
+  std::string paint(std::string_view text, const cli::Style& style) const {
     if (!color_) return std::string(text);
-    return std::string(sgr) + std::string(text) + "\x1b[0m";
+    return cli::StyledText().append(style, text).ansi();
   }
 
   bool color_;
@@ -113,11 +121,13 @@ const char* outcome_name(Outcome outcome) {
       return "failed";
     case Outcome::Ignored:
       return "ignored";
+    case Outcome::Interrupted:
+      return "interrupted";
   }
   return "unknown";
 }
 
-// One JSON object a line for each event.
+// One JSON object a line for each event, as it happens.
 class JsonReport final : public Report {
  public:
   JsonReport(std::FILE* out, std::span<const CaseDescriptor> cases) : Report(out, cases) {}
@@ -140,22 +150,28 @@ class JsonReport final : public Report {
     write(line + "}\n");
   }
   void run_finished(const Summary& summary) override {
-    write("{\"event\":\"run_finished\",\"passed\":" + std::to_string(summary.passed) +
-          ",\"failed\":" + std::to_string(summary.failed) +
-          ",\"ignored\":" + std::to_string(summary.ignored) + ",\"filtered_out\":" +
-          std::to_string(summary.filtered_out) + ",\"not_run\":" + std::to_string(summary.not_run) +
-          ",\"seconds\":" + seconds_text(summary.seconds, "%.6f") + "}\n");
+    std::string line = "{\"event\":\"run_finished\",\"passed\":" + std::to_string(summary.passed) +
+                       ",\"failed\":" + std::to_string(summary.failed) +
+                       ",\"ignored\":" + std::to_string(summary.ignored) +
+                       ",\"filtered_out\":" + std::to_string(summary.filtered_out) +
+                       ",\"not_run\":" + std::to_string(summary.not_run);
+    if (summary.signal != 0) {
+      line += ",\"interrupted\":" + std::to_string(summary.interrupted) +
+              ",\"signal\":" + json_string(signal_name(summary.signal));
+    }
+    write(line + ",\"seconds\":" + seconds_text(summary.seconds, "%.6f") + "}\n");
   }
 };
 
-// TAP version 14: a test point a case in the order they complete, a YAML
-// block for each failure, the plan last (fail-fast may start fewer cases).
+// TAP version 14: a test point a case in the order they finish, a YAML
+// block for each failure, the plan last (fail-fast may start fewer cases),
+// or "Bail out!" when a signal ended the run.
 class TapReport final : public Report {
  public:
   TapReport(std::FILE* out, std::span<const CaseDescriptor> cases) : Report(out, cases) {}
 
   void run_started(const RunInfo& info) override {
-    write("TAP version 14\n");
+    write("TAP version 14\n# cases are reported as they finish\n");
     if (info.seed) write("# shuffled with seed " + std::to_string(*info.seed) + "\n");
   }
   void case_finished(const CaseResult& result) override {
@@ -167,9 +183,10 @@ class TapReport final : public Report {
         return;
       case Outcome::Ignored:
         write("ok " + point + " # SKIP" +
-              (result.message.empty() ? "" : " " + one_line(result.message)) + "\n");
+              (result.message.empty() ? "" : " " + terminal_text(result.message)) + "\n");
         return;
       case Outcome::Failed:
+      case Outcome::Interrupted:
         break;
     }
     std::string block =
@@ -181,22 +198,22 @@ class TapReport final : public Report {
     }
     write(block + "  ...\n");
   }
-  void run_finished(const Summary&) override { write("1.." + std::to_string(points_) + "\n"); }
+  void run_finished(const Summary& summary) override {
+    if (summary.signal != 0) {
+      write("Bail out! interrupted by " + signal_name(summary.signal) + "\n");
+      return;
+    }
+    write("1.." + std::to_string(points_) + "\n");
+  }
 
  private:
-  // A description may not hold "#", which starts a directive, nor a line break.
+  // A description is one line of printable text, and may not hold "#",
+  // which starts a directive, unless escaped.
   static std::string tap_description(std::string_view text) {
     std::string out;
-    for (const char c : text) {
+    for (const char c : terminal_text(text)) {
       if (c == '#' || c == '\\') out.push_back('\\');
-      out.push_back(c == '\n' || c == '\r' ? ' ' : c);
-    }
-    return out;
-  }
-  static std::string one_line(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) {
-      if (c == '\n' || c == '\r') c = ' ';
+      out.push_back(c);
     }
     return out;
   }
@@ -204,16 +221,138 @@ class TapReport final : public Report {
   std::size_t points_ = 0;
 };
 
+// JUnit XML. The totals stand in the opening elements, so the cases are
+// kept until the end, each passed one in a few bytes.
+class JunitReport final : public Report {
+ public:
+  JunitReport(std::FILE* out, std::string_view suite, std::span<const CaseDescriptor> cases)
+      : Report(out, cases), suite_(suite) {}
+  ~JunitReport() override {
+    if (out_) std::fclose(out_);
+  }
+
+  static constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+  void case_finished(const CaseResult& result) override {
+    Entry entry{result.index, result.seconds, result.outcome, result.failure, nullptr};
+    if (result.outcome != Outcome::Passed) {
+      entry.detail = std::make_unique<Detail>(Detail{result.message, result.where});
+    }
+    entries_.push_back(std::move(entry));
+  }
+
+  void run_finished(const Summary& summary) override {
+    std::size_t failures = 0, errors = 0;
+    for (const auto& entry : entries_) {
+      if (entry.outcome == Outcome::Failed && entry.failure == FailureKind::Check) ++failures;
+      if (entry.outcome == Outcome::Interrupted ||
+          (entry.outcome == Outcome::Failed && entry.failure != FailureKind::Check)) {
+        ++errors;
+      }
+    }
+    const auto counts = "tests=\"" + std::to_string(entries_.size()) + "\" failures=\"" +
+                        std::to_string(failures) + "\" errors=\"" + std::to_string(errors) +
+                        "\" skipped=\"" + std::to_string(summary.ignored) + "\" time=\"" +
+                        seconds_text(summary.seconds, "%.6f") + "\"";
+    write("<testsuites " + counts + ">\n");
+    write("  <testsuite name=\"" + xml_text(suite_) + "\" " + counts + ">\n");
+    if (summary.signal != 0) {
+      write("    <properties>\n      <property name=\"interrupted_by\" value=\"" +
+            signal_name(summary.signal) + "\"/>\n    </properties>\n");
+    }
+    for (const auto& entry : entries_) write(testcase(entry));
+    write("  </testsuite>\n</testsuites>\n");
+  }
+
+  int finish() override {
+    errno = 0;
+    if (std::fclose(out_) != 0) record_error();
+    out_ = nullptr;
+    return error_;
+  }
+
+ private:
+  struct Detail {
+    std::string message;
+    std::optional<SourceLocation> where;
+  };
+  struct Entry {
+    std::size_t index;
+    double seconds;
+    Outcome outcome;
+    FailureKind failure;
+    std::unique_ptr<Detail> detail;  // none for a passed case
+  };
+
+  std::string testcase(const Entry& entry) const {
+    const auto& descriptor = cases_[entry.index];
+    const auto split = descriptor.name.rfind("::");
+    const auto classname =
+        split == std::string_view::npos ? std::string_view() : descriptor.name.substr(0, split);
+    const auto short_name =
+        split == std::string_view::npos ? descriptor.name : descriptor.name.substr(split + 2);
+    std::string xml = "    <testcase classname=\"" + xml_text(classname) + "\" name=\"" +
+                      xml_text(short_name) + "\" file=\"" + xml_text(descriptor.site.file) +
+                      "\" line=\"" + std::to_string(descriptor.site.start_line) + "\" time=\"" +
+                      seconds_text(entry.seconds, "%.6f") + "\"";
+    if (!entry.detail) return xml + "/>\n";
+    const auto& message = entry.detail->message;
+    xml += ">\n";
+    if (entry.outcome == Outcome::Ignored) {
+      xml += "      <skipped message=\"" + xml_text(message) + "\"/>\n";
+    } else {
+      const bool check = entry.outcome == Outcome::Failed && entry.failure == FailureKind::Check;
+      const char* element = check ? "failure" : "error";
+      const char* type = entry.outcome == Outcome::Interrupted     ? "interrupted"
+                         : check                                   ? "check"
+                         : entry.failure == FailureKind::Exception ? "exception"
+                                                                   : "timeout";
+      std::string text = message;
+      if (entry.detail->where) text += "\nat " + location_text(*entry.detail->where);
+      xml += "      <" + std::string(element) + " message=\"" + xml_text(message) + "\" type=\"" +
+             type + "\">" + xml_text(text) + "</" + element + ">\n";
+    }
+    return xml + "    </testcase>\n";
+  }
+
+  std::string suite_;
+  std::vector<Entry> entries_;
+};
+
 }  // namespace
 
-void Report::write(std::string_view text) {
-  if (text.empty()) return;
-  if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) write_failed_ = true;
+std::string signal_name(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "signal " + std::to_string(signal);
+  }
 }
 
-bool Report::flush() {
-  if (std::fflush(out_) != 0 || std::ferror(out_)) write_failed_ = true;
-  return !write_failed_;
+int write_all(std::FILE* stream, std::string_view text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  if (std::fflush(stream) == 0 && written && !std::ferror(stream)) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+void Report::record_error() {
+  if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+}
+
+void Report::write(std::string_view text) {
+  if (text.empty() || error_ != 0) return;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) record_error();
+}
+
+int Report::finish() {
+  errno = 0;
+  if (std::fflush(out_) != 0 || std::ferror(out_)) record_error();
+  return error_;
 }
 
 std::unique_ptr<Report> make_report(Format format, std::FILE* out,
@@ -231,56 +370,37 @@ std::unique_ptr<Report> make_report(Format format, std::FILE* out,
   return std::make_unique<HumanReport>(out, cases, color, false);
 }
 
-bool write_junit(const std::string& path, std::string_view suite,
-                 std::span<const CaseDescriptor> cases, std::span<const CaseResult> results,
-                 const Summary& summary) {
-  std::size_t failures = 0, errors = 0;
-  for (const auto& result : results) {
-    if (result.outcome != Outcome::Failed) continue;
-    (result.failure == FailureKind::Check ? failures : errors) += 1;
-  }
-  const auto counts = "tests=\"" + std::to_string(results.size()) + "\" failures=\"" +
-                      std::to_string(failures) + "\" errors=\"" + std::to_string(errors) +
-                      "\" skipped=\"" + std::to_string(summary.ignored) + "\" time=\"" +
-                      seconds_text(summary.seconds, "%.6f") + "\"";
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  xml += "<testsuites " + counts + ">\n";
-  xml += "  <testsuite name=\"" + xml_text(suite) + "\" " + counts + ">\n";
-  for (const auto& result : results) {
-    const auto& descriptor = cases[result.index];
-    const auto split = descriptor.name.rfind("::");
-    const auto classname =
-        split == std::string_view::npos ? std::string_view() : descriptor.name.substr(0, split);
-    const auto short_name =
-        split == std::string_view::npos ? descriptor.name : descriptor.name.substr(split + 2);
-    xml += "    <testcase classname=\"" + xml_text(classname) + "\" name=\"" +
-           xml_text(short_name) + "\" file=\"" + xml_text(descriptor.site.file) + "\" line=\"" +
-           std::to_string(descriptor.site.start_line) + "\" time=\"" +
-           seconds_text(result.seconds, "%.6f") + "\"";
-    if (result.outcome == Outcome::Passed) {
-      xml += "/>\n";
+fallible::Result<std::unique_ptr<Report>, int> open_junit(const std::string& path,
+                                                          std::string_view suite,
+                                                          std::span<const CaseDescriptor> cases) {
+  errno = 0;
+  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+  if (!file) return fallible::fail(path.empty() || errno == 0 ? ENOENT : errno);
+  auto report = std::make_unique<JunitReport>(file, suite, cases);
+  if (const int error = write_all(file, JunitReport::kDeclaration)) return fallible::fail(error);
+  return std::unique_ptr<Report>(std::move(report));
+}
+
+int write_listing(Format format, std::FILE* out, std::span<const CaseDescriptor> cases,
+                  std::span<const std::size_t> selected) {
+  std::string listing;
+  for (const auto index : selected) {
+    const auto& c = cases[index];
+    if (format != Format::Json) {
+      listing.append(terminal_text(c.name)).append("\n");
       continue;
     }
-    xml += ">\n";
-    if (result.outcome == Outcome::Ignored) {
-      xml += "      <skipped message=\"" + xml_text(result.message) + "\"/>\n";
-    } else {
-      const char* element = result.failure == FailureKind::Check ? "failure" : "error";
-      const char* type = result.failure == FailureKind::Check       ? "check"
-                         : result.failure == FailureKind::Exception ? "exception"
-                                                                    : "timeout";
-      std::string text = result.message;
-      if (result.where) text += "\nat " + location_text(*result.where);
-      xml += "      <" + std::string(element) + " message=\"" + xml_text(result.message) +
-             "\" type=\"" + type + "\">" + xml_text(text) + "</" + element + ">\n";
-    }
-    xml += "    </testcase>\n";
+    listing.append("{\"name\":")
+        .append(json_string(c.name))
+        .append(",\"file\":")
+        .append(json_string(c.site.file))
+        .append(",\"line\":")
+        .append(std::to_string(c.site.start_line))
+        .append(",\"ignored\":")
+        .append(c.ignored ? "true" : "false")
+        .append("}\n");
   }
-  xml += "  </testsuite>\n</testsuites>\n";
-  std::ofstream file(path, std::ios::binary);
-  file << xml;
-  file.close();
-  return static_cast<bool>(file);
+  return write_all(out, listing);
 }
 
 }  // namespace harness

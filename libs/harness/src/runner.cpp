@@ -1,334 +1,280 @@
 #include "harness/runner.hpp"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
+#include <new>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "cli/entry.hpp"
 #include "diagnostic/quote.hpp"
-#include "execute.hpp"
 #include "options.hpp"
 #include "report.hpp"
+#include "scheduler.hpp"
+#include "selection.hpp"
 
 namespace harness {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-bool write_all(std::FILE* stream, std::string_view text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-  return std::fflush(stream) == 0 && written && !std::ferror(stream);
-}
-
-int report_harness_error(const RunContext& context, std::string_view message) {
-  write_all(context.err, message);
+// "error: MESSAGE" on standard error, "error:" in the parser's error style
+// when colour is chosen for that stream.
+int report_harness_error(const RunContext& context, cli::ColorChoice color,
+                         std::string_view message) {
+  cli::StyledText text;
+  text.append(cli::Styles().error, "error:").append(" ").append(message).append("\n");
+  write_all(context.err,
+            cli::use_color(color, context.err_color) ? text.ansi() : cli::plain_text(text));
   return kFailureStatus;
 }
 
-bool matches_filter(std::string_view name, std::string_view filter, bool exact) {
-  return exact ? name == filter : name.find(filter) != std::string_view::npos;
+std::string reason(int error) {
+  return std::strerror(error);
 }
-
-struct Selection {
-  std::vector<std::size_t> indices;  // registry order
-  std::size_t filtered_out = 0;
-};
-
-Selection select(std::span<const CaseDescriptor> cases, const Options& options) {
-  Selection selection;
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const auto& c = cases[i];
-    const auto matches = [&](const std::vector<std::string>& filters) {
-      return std::any_of(filters.begin(), filters.end(), [&](const std::string& filter) {
-        return matches_filter(c.name, filter, options.exact);
-      });
-    };
-    const bool named = options.filters.empty() || matches(options.filters);
-    const bool kept = named && !matches(options.skip) && (!options.ignored_only || c.ignored);
-    if (kept) {
-      selection.indices.push_back(i);
-    } else {
-      ++selection.filtered_out;
-    }
-  }
-  return selection;
-}
-
-std::string empty_selection_warning(const Options& options) {
-  std::string text = "warning: no case was selected";
-  const auto list = [&](const char* what, const std::vector<std::string>& filters) {
-    if (filters.empty()) return;
-    text += std::string(", ") + what;
-    const char* separator = " ";
-    for (const auto& filter : filters) {
-      text += separator + diagnostic::quote(filter);
-      separator = ", ";
-    }
-  };
-  list(options.exact ? "names" : "filters", options.filters);
-  list("skipped", options.skip);
-  if (options.ignored_only) text += ", ignored cases only";
-  return text + "\n";
-}
-
-// What the running cases share with the loop that starts and reports them.
-// Held by every case's thread, so that a case abandoned after its time limit
-// can still finish safely after the run has returned.
-struct Shared {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::deque<std::pair<std::size_t, CaseResult>> finished;  // by slot
-};
-
-struct Running {
-  std::size_t slot;  // position in the run order
-  std::size_t index;
-  Clock::time_point started;
-  std::thread thread;
-};
-
-struct RunResult {
-  Summary summary;
-  std::vector<CaseResult> results;  // in the order reported
-  bool abandoned = false;           // some case still runs past its time limit
-};
-
-class Scheduler {
- public:
-  Scheduler(std::span<const CaseDescriptor> cases, const Options& options, std::size_t limit,
-            Report& report)
-      : cases_(cases), options_(options), limit_(limit), report_(report) {}
-
-  RunResult run(const std::vector<std::size_t>& order, std::size_t filtered_out) {
-    const auto start = Clock::now();
-    result_.summary.filtered_out = filtered_out;
-    std::size_t next = 0;
-    std::unique_lock lock(shared_->mutex);
-    while (true) {
-      drain(lock);
-      expire(lock);
-      const bool stopping = options_.fail_fast && result_.summary.failed > 0;
-      while (!stopping && next < order.size() && running_.size() < limit_) {
-        start_case(lock, next, order[next]);
-        ++next;
-        if (options_.fail_fast && result_.summary.failed > 0) break;
-      }
-      if (running_.empty() && (next == order.size() || stopping)) break;
-      wait(lock);
-    }
-    lock.unlock();
-    result_.summary.not_run = order.size() - next;
-    result_.summary.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return std::move(result_);
-  }
-
- private:
-  void count(const CaseResult& result, std::unique_lock<std::mutex>& lock) {
-    switch (result.outcome) {
-      case Outcome::Passed:
-        ++result_.summary.passed;
-        break;
-      case Outcome::Failed:
-        ++result_.summary.failed;
-        break;
-      case Outcome::Ignored:
-        ++result_.summary.ignored;
-        break;
-    }
-    result_.results.push_back(result);
-    lock.unlock();
-    report_.case_finished(result);
-    lock.lock();
-  }
-
-  void start_case(std::unique_lock<std::mutex>& lock, std::size_t slot, std::size_t index) {
-    const CaseDescriptor descriptor = cases_[index];
-    if (descriptor.ignored && !options_.ignored_only && !options_.include_ignored) {
-      CaseResult ignored;
-      ignored.index = index;
-      ignored.outcome = Outcome::Ignored;
-      ignored.message = std::string(descriptor.ignore_reason);
-      count(ignored, lock);
-      return;
-    }
-    lock.unlock();
-    report_.case_started(index);
-    lock.lock();
-    auto shared = shared_;
-    // The thread holds its own copy of the descriptor: a case abandoned after
-    // its time limit may outlive the registry span the run was given.
-    running_.push_back({slot, index, Clock::now(), std::thread([shared, descriptor, slot, index] {
-                          CaseResult result = execute(descriptor, index);
-                          const std::lock_guard guard(shared->mutex);
-                          shared->finished.emplace_back(slot, std::move(result));
-                          shared->changed.notify_all();
-                        })});
-  }
-
-  // Reports the cases that finished; a case already reported as timed out is not reported again.
-  void drain(std::unique_lock<std::mutex>& lock) {
-    while (!shared_->finished.empty()) {
-      const std::size_t slot = shared_->finished.front().first;
-      CaseResult result = std::move(shared_->finished.front().second);
-      shared_->finished.pop_front();
-      const auto it = std::find_if(running_.begin(), running_.end(),
-                                   [&](const Running& r) { return r.slot == slot; });
-      if (it == running_.end()) continue;  // abandoned after its time limit
-      it->thread.join();
-      running_.erase(it);
-      count(result, lock);
-    }
-  }
-
-  // Reports the cases past their time limit as failed and stops waiting for them.
-  void expire(std::unique_lock<std::mutex>& lock) {
-    if (!options_.timeout_seconds) return;
-    const auto limit = std::chrono::duration<double>(*options_.timeout_seconds);
-    const auto now = Clock::now();
-    for (auto it = running_.begin(); it != running_.end();) {
-      if (now - it->started < limit) {
-        ++it;
-        continue;
-      }
-      CaseResult timed_out;
-      timed_out.index = it->index;
-      timed_out.outcome = Outcome::Failed;
-      timed_out.failure = FailureKind::Timeout;
-      char seconds[32];
-      std::snprintf(seconds, sizeof seconds, "%g", *options_.timeout_seconds);
-      timed_out.message = "timed out after " + std::string(seconds) + " s";
-      timed_out.seconds = std::chrono::duration<double>(now - it->started).count();
-      it->thread.detach();
-      it = running_.erase(it);
-      result_.abandoned = true;
-      count(timed_out, lock);
-    }
-  }
-
-  void wait(std::unique_lock<std::mutex>& lock) {
-    const auto ready = [&] { return !shared_->finished.empty(); };
-    if (!options_.timeout_seconds || running_.empty()) {
-      shared_->changed.wait(lock, ready);
-      return;
-    }
-    auto earliest = running_.front().started;
-    for (const auto& r : running_) earliest = std::min(earliest, r.started);
-    const auto deadline = earliest + std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>(*options_.timeout_seconds));
-    shared_->changed.wait_until(lock, deadline, ready);
-  }
-
-  std::span<const CaseDescriptor> cases_;
-  const Options& options_;
-  std::size_t limit_;
-  Report& report_;
-  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
-  std::vector<Running> running_;
-  RunResult result_;
-};
 
 struct RunOutcome {
-  int status;
-  bool abandoned;
+  int status = 0;
+  bool abandoned = false;  // some case still runs
 };
 
-RunOutcome run_with(std::span<const CaseDescriptor> cases, std::span<const std::string> arguments,
-                    const RunContext& context) {
-  auto command = options_command();
-  auto parsed = parse_options(command, arguments);
-  if (!parsed) {
-    const auto& error = parsed.error();
-    const auto text = cli::plain_text(error.render());
-    if (cli::is_display_request(error.kind())) {
-      if (write_all(context.out, text)) return {0, false};
-      return {report_harness_error(context, "error: could not write the help\n"), false};
-    }
-    return {report_harness_error(context, text), false};
-  }
-  const Options& options = *parsed;
+RunOutcome run_parsed(std::span<const CaseDescriptor> cases, cli::Command& command,
+                      const Options& options, const RunContext& context,
+                      const std::shared_ptr<Shared>& shared) {
+  const auto error = [&](std::string_view message) {
+    return report_harness_error(context, options.color, message);
+  };
   const Selection selection = select(cases, options);
   if (selection.indices.empty() && !cases.empty()) {
-    write_all(context.err, empty_selection_warning(options));
+    write_all(context.err, empty_selection_warning(cases, options));
   }
 
   if (options.list) {
-    std::string listing;
-    for (const auto index : selection.indices) listing.append(cases[index].name).append("\n");
-    if (write_all(context.out, listing)) return {0, false};
-    return {report_harness_error(context, "error: could not write the list of cases\n"), false};
+    if (const int e = write_listing(options.format, context.out, cases, selection.indices)) {
+      return {error("could not write the list of cases: " + reason(e))};
+    }
+    return {};
   }
 
-  std::vector<std::size_t> order;
-  order.reserve(selection.indices.size() * options.repeat);
-  for (std::size_t round = 0; round < options.repeat; ++round) {
-    order.insert(order.end(), selection.indices.begin(), selection.indices.end());
+  const std::uint64_t runs = static_cast<std::uint64_t>(selection.indices.size()) * options.repeat;
+  if (runs > kMaxRuns) {
+    auto too_many = cli::Error::bare(cli::ErrorKind::ValueValidation,
+                                     std::to_string(selection.indices.size()) + " cases repeated " +
+                                         std::to_string(options.repeat) + " times make " +
+                                         std::to_string(runs) + " case runs; at most " +
+                                         std::to_string(kMaxRuns) + " are allowed");
+    cli::report(too_many.bind(command),
+                {context.out, context.err, context.out_color, context.err_color});
+    return {kFailureStatus};
   }
+
   RunInfo info;
   if (options.shuffle) {
     info.seed = options.shuffle_seed ? *options.shuffle_seed : std::random_device()();
-    std::mt19937_64 engine(*info.seed);
-    std::shuffle(order.begin(), order.end(), engine);
   }
-  const bool color =
-      options.color == ColorWhen::Always ||
-      (options.color == ColorWhen::Auto && context.out_is_terminal && !context.no_color_requested);
-  info.count = order.size();
-  info.threads = options.threads > 0 ? options.threads : std::max(1u, context.processors);
+  info.count = static_cast<std::size_t>(runs);
+  info.threads = options.threads > 0 ? options.threads
+                                     : std::clamp<std::size_t>(context.processors, 1, kMaxThreads);
+  Reports reports;
+  auto out_report = make_report(options.format, context.out, cases,
+                                cli::use_color(options.color, context.out_color));
+  Report& out = *out_report;
+  reports.add(std::move(out_report));
+  // Created before any case runs: a report that cannot be written fails the run at once.
+  Report* junit = nullptr;
+  const auto junit_failure = [&](int e) {
+    return error("could not write the JUnit report to " + diagnostic::quote(*options.junit_path) +
+                 ": " + reason(e));
+  };
+  if (options.junit_path) {
+    auto opened = open_junit(*options.junit_path, command.display_name(), cases);
+    if (!opened) return {junit_failure(opened.error())};
+    junit = opened->get();
+    reports.add(std::move(*opened));
+  }
 
-  auto report = make_report(options.format, context.out, cases, color);
-  report->run_started(info);
-  Scheduler scheduler(cases, options, info.threads, *report);
-  const RunResult result = scheduler.run(order, selection.filtered_out);
-  report->run_finished(result.summary);
-  if (!report->flush()) {
-    return {report_harness_error(context, "error: could not write the report: " +
-                                              std::string(std::strerror(errno)) + "\n"),
-            result.abandoned};
+  RunOrder order(selection.indices, options.repeat, info.seed);
+  ScheduleSettings settings;
+  settings.threads = info.threads;
+  settings.timeout_seconds = options.timeout_seconds;
+  settings.fail_fast = options.fail_fast;
+  settings.run_ignored = options.ignored_only || options.include_ignored;
+  settings.warn = [&](const std::string& line) { write_all(context.err, line); };
+
+  reports.run_started(info);
+  auto result = run_cases(cases, order, settings, reports, shared);
+  result.summary.filtered_out = selection.filtered_out;
+  reports.run_finished(result.summary);
+
+  // Every report is finished, whatever became of the others.
+  RunOutcome outcome{
+      result.summary.failed == 0 && result.summary.interrupted == 0 && result.summary.signal == 0
+          ? 0
+          : kFailureStatus,
+      result.abandoned};
+  if (!result.error.empty()) outcome.status = error(result.error);
+  if (const int e = out.finish())
+    outcome.status = error("could not write the report: " + reason(e));
+  if (junit) {
+    if (const int e = junit->finish()) outcome.status = junit_failure(e);
   }
-  if (options.junit_path && !write_junit(*options.junit_path, command.display_name(), cases,
-                                         result.results, result.summary)) {
-    return {report_harness_error(context, "error: could not write the JUnit report to " +
-                                              diagnostic::quote(*options.junit_path) + "\n"),
-            result.abandoned};
-  }
-  return {result.summary.failed == 0 ? 0 : kFailureStatus, result.abandoned};
+  return outcome;
 }
+
+RunOutcome run_with(std::span<const CaseDescriptor> cases, std::span<const std::string> arguments,
+                    const RunContext& context, const std::shared_ptr<Shared>& shared) {
+  try {
+    auto command = options_command();
+    auto parsed = parse_options(command, arguments);
+    if (!parsed) {
+      const int status = cli::report(
+          parsed.error(), {context.out, context.err, context.out_color, context.err_color});
+      return {status == cli::kExitSuccess ? 0 : kFailureStatus};
+    }
+    return run_parsed(cases, command, *parsed, context, shared);
+  } catch (const std::bad_alloc&) {
+    // The cases still running, if any, are abandoned by the scheduler.
+    return {report_harness_error(context, cli::ColorChoice::Auto, "the harness ran out of memory"),
+            true};
+  } catch (const std::exception& exception) {
+    return {report_harness_error(context, cli::ColorChoice::Auto, exception.what()), true};
+  }
+}
+
+// Gives a descriptor of 0-2 that the process started without a file of its
+// own (/dev/null, read-only): no file a case opens can then take its number
+// and receive a report, and a write to a closed standard output still fails
+// (EBADF), as the run reports where output was expected.
+void occupy_closed_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (opened < 0 || opened == fd) continue;
+    ::dup2(opened, fd);
+    ::close(opened);
+  }
+}
+
+sigset_t g_mask_before_watch;
+std::atomic<bool> g_watching{false};
+
+// A child forked by a case starts with the signal mask the process had.
+void restore_mask_in_child() {
+  if (g_watching.load()) ::sigprocmask(SIG_SETMASK, &g_mask_before_watch, nullptr);
+}
+
+// SIGINT and SIGTERM are blocked in every thread (the cases' threads inherit
+// the mask) and taken by one thread that sigwait()s: the first hands the
+// signal to the run's loop, which stops and writes its reports; a second,
+// or one after the reports, ends the process at once. No handler runs, so
+// nothing async-signal-unsafe happens in one. A signal the process was
+// started with ignored stays ignored. Made before any other thread starts;
+// stopped and joined when the run is over, so that the process ends with
+// the threads it had.
+class SignalWatch {
+ public:
+  explicit SignalWatch(const std::shared_ptr<Shared>& shared) : shared_(shared) {
+    ::sigemptyset(&watched_);
+    for (const int signal : {SIGINT, SIGTERM}) {
+      struct sigaction action {};
+      if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) {
+        ::sigaddset(&watched_, signal);
+        wake_ = signal;
+      }
+    }
+    if (wake_ == 0 || ::pthread_sigmask(SIG_BLOCK, &watched_, &g_mask_before_watch) != 0) return;
+    try {
+      thread_ = std::thread([shared, watched = watched_] { watch(*shared, watched); });
+    } catch (const std::exception&) {
+      // Without the watcher the signals keep their usual effect.
+      ::pthread_sigmask(SIG_SETMASK, &g_mask_before_watch, nullptr);
+      return;
+    }
+    g_watching = true;
+    static const int registered = ::pthread_atfork(nullptr, nullptr, restore_mask_in_child);
+    (void)registered;
+  }
+
+  ~SignalWatch() {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard lock(shared_->mutex);
+      shared_->stop_watching = true;
+    }
+    ::pthread_kill(thread_.native_handle(), wake_);
+    thread_.join();
+    g_watching = false;
+    ::pthread_sigmask(SIG_SETMASK, &g_mask_before_watch, nullptr);
+  }
+
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+ private:
+  static void watch(Shared& shared, const sigset_t& watched) {
+    while (true) {
+      int signal = 0;
+      if (::sigwait(&watched, &signal) != 0) continue;
+      const std::lock_guard lock(shared.mutex);
+      if (shared.stop_watching) return;
+      if (shared.done || shared.signal != 0) std::_Exit(128 + signal);
+      shared.signal = signal;
+      shared.changed.notify_all();
+    }
+  }
+
+  std::shared_ptr<Shared> shared_;
+  sigset_t watched_;
+  int wake_ = 0;  // a watched signal, sent to the watcher to end it
+  std::thread thread_;
+};
 
 }  // namespace
 
 RunContext process_context() {
   RunContext context;
-  context.out_is_terminal = ::isatty(STDOUT_FILENO) == 1;
-  context.no_color_requested = std::getenv("NO_COLOR") != nullptr;
+  context.out_color = cli::ColorEnvironment::of(stdout);
+  context.err_color = cli::ColorEnvironment::of(stderr);
   context.processors = std::max(1u, std::thread::hardware_concurrency());
   return context;
 }
 
 int run(std::span<const CaseDescriptor> cases, std::span<const std::string> arguments,
         const RunContext& context) {
-  return run_with(cases, arguments, context).status;
+  return run_with(cases, arguments, context, std::make_shared<Shared>()).status;
 }
 
 void test_main(int argc, char** argv, const CaseDescriptor* cases, std::size_t count) {
-  const std::vector<std::string> arguments(argv, argv + std::max(argc, 0));
-  const auto outcome =
-      run_with(std::span<const CaseDescriptor>(cases, count), arguments, process_context());
-  if (outcome.abandoned) {
-    // A case still runs past its time limit: end now rather than wait for it,
-    // and without destroying what it may still be using.
+  occupy_closed_standard_descriptors();
+  const auto shared = std::make_shared<Shared>();
+  int status = 0;
+  {
+    const SignalWatch watch(shared);
+    const std::vector<std::string> arguments(argv, argv + std::max(argc, 0));
+    const auto outcome = run_with(std::span<const CaseDescriptor>(cases, count), arguments,
+                                  process_context(), shared);
     std::fflush(nullptr);
-    std::_Exit(outcome.status == 0 ? kFailureStatus : outcome.status);
+    status = outcome.status;
+    {
+      const std::lock_guard lock(shared->mutex);
+      shared->done = true;
+      if (shared->signal != 0) status = 128 + shared->signal;
+    }
+    if (outcome.abandoned) {
+      // A case still runs past its time limit or a signal: end now rather
+      // than wait for it, and without destroying what it may still be using.
+      std::_Exit(status == 0 ? kFailureStatus : status);
+    }
   }
-  if (outcome.status != 0) std::exit(outcome.status);
+  if (status != 0) std::exit(status);
 }
 
 }  // namespace harness

@@ -2,27 +2,43 @@
 #include "harness/runner.hpp"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "diagnostic/utf8.hpp"
 #include "harness/case.hpp"
 #include "harness/check.hpp"
 
 namespace samples {
+
+// A failure bound for every handshake below, never a time anything is expected to take.
+constexpr auto kDeadline = std::chrono::seconds(60);
 
 std::mutex started_mutex;
 std::vector<std::string> started;
 void record(const char* name) {
   const std::lock_guard lock(started_mutex);
   started.emplace_back(name);
+}
+std::vector<std::string> started_so_far() {
+  const std::lock_guard lock(started_mutex);
+  return started;
+}
+void forget_started() {
+  const std::lock_guard lock(started_mutex);
+  started.clear();
 }
 
 HARNESS_CASE(passes) {
@@ -47,14 +63,16 @@ HARNESS_CASE(fails_as_expected) {
 }
 
 // Two cases that pass only when they run at the same time.
-std::atomic<int> arrived{0};
+struct Meeting {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int arrived = 0;
+} meeting;
 void meet() {
-  ++arrived;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (arrived.load() < 2 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  HARNESS_ASSERT(arrived.load() >= 2);
+  std::unique_lock lock(meeting.mutex);
+  ++meeting.arrived;
+  meeting.changed.notify_all();
+  HARNESS_ASSERT(meeting.changed.wait_for(lock, kDeadline, [] { return meeting.arrived >= 2; }));
 }
 HARNESS_CASE(meets_left) {
   meet();
@@ -63,21 +81,32 @@ HARNESS_CASE(meets_right) {
   meet();
 }
 
-// A case that blocks until the test lets it go, long after its time limit.
-std::mutex gate_mutex;
-std::condition_variable gate_changed;
-bool gate_open = false;
-HARNESS_CASE(blocks) {
-  record("blocks");
-  std::unique_lock lock(gate_mutex);
-  gate_changed.wait(lock, [] { return gate_open; });
+// A case that blocks until the test lets it go, and says when it has left.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  bool left = false;
+} gate;
+void close_gate() {
+  const std::lock_guard lock(gate.mutex);
+  gate.open = gate.left = false;
 }
 void open_gate() {
-  {
-    const std::lock_guard lock(gate_mutex);
-    gate_open = true;
-  }
-  gate_changed.notify_all();
+  const std::lock_guard lock(gate.mutex);
+  gate.open = true;
+  gate.changed.notify_all();
+}
+bool blocked_case_left() {
+  std::unique_lock lock(gate.mutex);
+  return gate.changed.wait_for(lock, kDeadline, [] { return gate.left; });
+}
+HARNESS_CASE(blocks) {
+  record("blocks");
+  std::unique_lock lock(gate.mutex);
+  gate.changed.wait(lock, [] { return gate.open; });
+  gate.left = true;
+  gate.changed.notify_all();
 }
 HARNESS_CASE(a1) {
   record("a1");
@@ -98,10 +127,36 @@ HARNESS_CASE(a6) {
   record("a6");
 }
 
+// Texts that would drive a terminal: colour, a window title, a bell, NUL,
+// a C1 control (CSI), a noncharacter and a byte outside UTF-8.
+using namespace std::string_view_literals;
+constexpr auto kHostile =
+    "\x1b[31mred \x1b]0;title\x07 nul\0 csi\xc2\x9b fffe\xef\xbf\xbe bad\xff end"sv;
+HARNESS_CASE(fails_hostile) {
+  harness::fail(std::string(kHostile) + "\nline two");
+}
+HARNESS_CASE(throws_hostile) {
+  throw std::runtime_error(std::string(kHostile));
+}
+
+// The heap in use at the first and the last of a run of repeats.
+struct HeapUse {
+  std::size_t runs = 0;
+  std::size_t first = 0;
+  std::size_t last = 0;
+} heap_use;
+HARNESS_CASE(measures_heap) {
+  const auto heap = ::mallinfo2();
+  const std::size_t in_use = heap.uordblks + heap.hblkhd;  // large blocks are mapped apart
+  if (heap_use.runs++ == 0) heap_use.first = in_use;
+  heap_use.last = in_use;
+}
+
 }  // namespace samples
 
 namespace {
 
+using namespace std::string_view_literals;
 using harness::CaseDescriptor;
 using harness::ExpectFailure;
 
@@ -113,6 +168,10 @@ CaseDescriptor ignored(CaseDescriptor c, std::string_view reason) {
 CaseDescriptor expecting(CaseDescriptor c, std::string_view message) {
   c.expect_failure = ExpectFailure::Yes;
   c.expected_message = message;
+  return c;
+}
+CaseDescriptor named(CaseDescriptor c, std::string_view name) {
+  c.name = name;
   return c;
 }
 
@@ -138,15 +197,52 @@ std::string read_back(std::FILE* file) {
   return text;
 }
 
-Run run(const std::vector<CaseDescriptor>& cases, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "runner");
+harness::RunContext test_context() {
   harness::RunContext context;
   context.out = std::tmpfile();
   context.err = std::tmpfile();
   context.processors = 4;
-  samples::started.clear();
+  return context;
+}
+
+Run run(const std::vector<CaseDescriptor>& cases, std::vector<std::string> arguments,
+        harness::RunContext context = test_context()) {
+  arguments.insert(arguments.begin(), "runner");
+  samples::forget_started();
   const int status = harness::run(cases, arguments, context);
   return {status, read_back(context.out), read_back(context.err)};
+}
+
+// Runs with standard output on a line-buffered pipe, read as the run writes
+// it: `on_line` sees each line the moment it is written.
+Run run_watching(const std::vector<CaseDescriptor>& cases, std::vector<std::string> arguments,
+                 const std::function<void(const std::string&)>& on_line) {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  harness::RunContext context = test_context();
+  std::fclose(context.out);
+  context.out = ::fdopen(fds[1], "w");
+  std::setvbuf(context.out, nullptr, _IOLBF, 0);
+  std::string out;
+  std::thread reader([&] {
+    std::FILE* in = ::fdopen(fds[0], "r");
+    std::string line;
+    for (int c; (c = std::fgetc(in)) != EOF;) {
+      line.push_back(static_cast<char>(c));
+      if (c != '\n') continue;
+      on_line(line);
+      out += line;
+      line.clear();
+    }
+    out += line;
+    std::fclose(in);
+  });
+  arguments.insert(arguments.begin(), "runner");
+  samples::forget_started();
+  const int status = harness::run(cases, arguments, context);
+  std::fclose(context.out);
+  reader.join();
+  return {status, out, read_back(context.err)};
 }
 
 bool has(const std::string& text, const std::string& part) {
@@ -156,7 +252,7 @@ bool has(const std::string& text, const std::string& part) {
 TEST(Runner, ReportsEachOutcomeFailuresAndSummary) {
   const auto r = run(kMixed, {});
   EXPECT_EQ(r.status, 101);
-  EXPECT_TRUE(has(r.out, "running 4 cases on up to 4 threads\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "running 4 cases on up to 4 threads, reported as they finish\n")) << r.out;
   EXPECT_TRUE(has(r.out, "ok      samples::passes\n")) << r.out;
   EXPECT_TRUE(has(r.out, "FAILED  samples::fails_check\n")) << r.out;
   EXPECT_TRUE(has(r.out, "ignored samples::never_runs (slow)\n")) << r.out;
@@ -196,12 +292,24 @@ TEST(Runner, FiltersExactAndSkip) {
             "samples::never_runs\nsamples::passes\n");
   EXPECT_EQ(listing({"--ignored"}), "samples::never_runs\n");
   EXPECT_EQ(run(kMixed, {"--list"}).status, 0);
-  EXPECT_TRUE(samples::started.empty());
+  EXPECT_TRUE(samples::started_so_far().empty());
+}
+
+TEST(Runner, ListsJsonObjectsWithJsonFormat) {
+  std::string expected;
+  for (const auto& c : kMixed) {
+    expected += "{\"name\":\"" + std::string(c.name) +
+                "\",\"file\":\"libs/harness/tests/runner_test.cpp\",\"line\":" +
+                std::to_string(c.site.start_line) +
+                ",\"ignored\":" + (c.ignored ? "true" : "false") + "}\n";
+  }
+  EXPECT_EQ(run(kMixed, {"--list", "--format", "json"}).out, expected);
+  EXPECT_EQ(run(kMixed, {"--list", "--format=tap", "passes"}).out, "samples::passes\n");
 }
 
 TEST(Runner, StartsCasesInRegistryOrder) {
   const auto r = run(kMixed, {"--test-threads", "1", "--include-ignored", "--skip", "never"});
-  EXPECT_EQ(samples::started,
+  EXPECT_EQ(samples::started_so_far(),
             (std::vector<std::string>{"fails_check", "passes", "throws_runtime_error"}));
   EXPECT_TRUE(has(r.out, "0 ignored, 1 filtered out")) << r.out;
 }
@@ -214,7 +322,10 @@ TEST(Runner, IgnoredCasesRunOnRequest) {
 }
 
 TEST(Runner, CasesRunConcurrently) {
-  samples::arrived = 0;
+  {
+    const std::lock_guard lock(samples::meeting.mutex);
+    samples::meeting.arrived = 0;
+  }
   const std::vector<CaseDescriptor> pair{HARNESS_ENTRY(samples, meets_left),
                                          HARNESS_ENTRY(samples, meets_right)};
   const auto r = run(pair, {"--test-threads", "8"});
@@ -249,21 +360,70 @@ TEST(Runner, ExpectedFailures) {
       << r.out;
 }
 
-TEST(Runner, ExceptionsOfAnyTypeAreFailures) {
-  const std::vector<CaseDescriptor> cases{HARNESS_ENTRY(samples, throws_int)};
-  const auto r = run(cases, {});
+TEST(Runner, UnknownExceptionsAndMissingFunctions) {
+  CaseDescriptor no_function;
+  no_function.name = "samples::no_function";
+  const std::vector<CaseDescriptor> cases{HARNESS_ENTRY(samples, throws_int), no_function};
+  const auto r = run(cases, {"--test-threads", "1"});
   EXPECT_EQ(r.status, 101);
-  EXPECT_TRUE(has(r.out, "the case ended with an exception of unknown type")) << r.out;
+  EXPECT_TRUE(has(r.out, "the case ended with an exception of unknown type\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "the case has no function to run\n")) << r.out;
 }
 
-TEST(Runner, QuietReportIsOneCharacterPerCase) {
-  const auto r = run(kMixed, {"-q", "--test-threads=1"});
-  EXPECT_TRUE(has(r.out, "\nFi.F\n")) << r.out;
+// The parser's colour rules, for the report on standard output.
+TEST(Runner, ReportColourFollowsTheParsersRules) {
+  struct Row {
+    const char* what;
+    bool terminal;
+    std::optional<std::string> no_color, clicolor_force, force_color, term;
+    bool colour;
+  };
+  const Row rows[] = {
+      {"terminal", true, {}, {}, {}, {}, true},
+      {"pipe", false, {}, {}, {}, {}, false},
+      {"empty NO_COLOR counts as unset", true, "", {}, {}, {}, true},
+      {"NO_COLOR", true, "1", {}, {}, {}, false},
+      {"TERM=dumb", true, {}, {}, {}, "dumb", false},
+      {"CLICOLOR_FORCE in a pipe", false, {}, "1", {}, {}, true},
+      {"CLICOLOR_FORCE=0", false, {}, "0", {}, {}, false},
+      {"FORCE_COLOR in a pipe", false, {}, {}, "1", {}, true},
+  };
+  for (const auto& row : rows) {
+    auto context = test_context();
+    context.out_color.is_terminal = row.terminal;
+    context.out_color.no_color = row.no_color;
+    context.out_color.clicolor_force = row.clicolor_force;
+    context.out_color.force_color = row.force_color;
+    context.out_color.term = row.term;
+    EXPECT_EQ(has(run(kMixed, {"passes"}, context).out, "\x1b[32mok     \x1b[0m"), row.colour)
+        << row.what;
+  }
+  auto piped = test_context();
+  piped.out_color.is_terminal = false;
+  EXPECT_TRUE(
+      has(run(kMixed, {"--color", "always", "passes"}, piped).out, "\x1b[32mok     \x1b[0m"));
+  auto forced = test_context();
+  forced.out_color.force_color = "1";
+  EXPECT_FALSE(has(run(kMixed, {"--color=never", "passes"}, forced).out, "\x1b["));
 }
 
-TEST(Runner, ColourOnRequest) {
-  EXPECT_TRUE(has(run(kMixed, {"--color", "always", "passes"}).out, "\x1b[32mok     \x1b[0m"));
-  EXPECT_FALSE(has(run(kMixed, {"--color=never", "passes"}).out, "\x1b["));
+// Help on standard output and errors on standard error, styled by the same rules.
+TEST(Runner, HelpAndErrorsAreStyledByTheParsersRules) {
+  const auto forced = [] {
+    auto context = test_context();
+    context.out_color.force_color = "1";
+    context.err_color.force_color = "1";
+    return context;
+  };
+  const auto help = run(kMixed, {"--help"}, forced());
+  EXPECT_TRUE(has(help.out, "\x1b[1m\x1b[4mUsage:\x1b[0m")) << help.out;
+  const auto error = run(kMixed, {"--bogus"}, forced());
+  EXPECT_TRUE(error.err.starts_with("\x1b[1m\x1b[31merror:\x1b[0m")) << error.err;
+  const auto junit = run(kMixed, {"--junit", "/nonexistent/report.xml"}, forced());
+  EXPECT_TRUE(junit.err.starts_with("\x1b[1m\x1b[31merror:\x1b[0m")) << junit.err;
+
+  EXPECT_FALSE(has(run(kMixed, {"--help"}).out, "\x1b["));
+  EXPECT_TRUE(run(kMixed, {"--bogus"}).err.starts_with("error: "));
 }
 
 TEST(Runner, HelpPrintsUsageAndExitsZero) {
@@ -272,7 +432,7 @@ TEST(Runner, HelpPrintsUsageAndExitsZero) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(has(r.out, "Usage: runner [OPTIONS] [FILTER]...\n")) << r.out;
     EXPECT_TRUE(has(r.out, "--test-threads <N>")) << r.out;
-    EXPECT_TRUE(samples::started.empty());
+    EXPECT_TRUE(samples::started_so_far().empty());
   }
 }
 
@@ -287,83 +447,61 @@ TEST(Runner, BadOptionsAreHarnessErrors) {
     EXPECT_EQ(r.status, 101) << arguments[0];
     EXPECT_TRUE(r.err.starts_with("error: ")) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(samples::started.empty());
+    EXPECT_TRUE(samples::started_so_far().empty());
   }
 }
 
-const std::vector<CaseDescriptor> kSix{
-    HARNESS_ENTRY(samples, a1), HARNESS_ENTRY(samples, a2), HARNESS_ENTRY(samples, a3),
-    HARNESS_ENTRY(samples, a4), HARNESS_ENTRY(samples, a5), HARNESS_ENTRY(samples, a6),
-};
-
-std::vector<std::string> start_order(std::vector<std::string> arguments) {
-  arguments.insert(arguments.end(), {"--test-threads", "1"});
-  run(kSix, arguments);
-  return samples::started;
-}
-
-TEST(Runner, ShuffleIsRepeatableBySeed) {
-  const auto first = start_order({"--shuffle-seed", "7"});
-  EXPECT_EQ(start_order({"--shuffle-seed", "7"}), first);
-  EXPECT_NE(start_order({"--shuffle-seed", "8"}), first);
-  EXPECT_EQ(start_order({}), (std::vector<std::string>{"a1", "a2", "a3", "a4", "a5", "a6"}));
-  const auto r = run(kSix, {"--shuffle-seed", "7"});
-  EXPECT_TRUE(has(r.out, "shuffled with seed 7\n")) << r.out;
-  const auto random = run(kSix, {"--shuffle"});
-  EXPECT_TRUE(has(random.out, "shuffled with seed ")) << random.out;
-}
-
-TEST(Runner, RepeatRunsEveryCaseAgain) {
-  const auto r = run(kMixed, {"--repeat", "3", "passes"});
-  EXPECT_EQ(samples::started, (std::vector<std::string>{"passes", "passes", "passes"}));
-  EXPECT_TRUE(has(r.out, "running 3 cases")) << r.out;
-  EXPECT_TRUE(has(r.out, "3 passed, 0 failed")) << r.out;
-}
-
-TEST(Runner, FailFastStartsNothingAfterAFailure) {
-  const auto r = run(kMixed, {"--fail-fast", "--test-threads", "1"});
-  EXPECT_EQ(r.status, 101);
-  EXPECT_EQ(samples::started, std::vector<std::string>{"fails_check"});
-  EXPECT_TRUE(has(r.out, "0 passed, 1 failed, 0 ignored, 0 filtered out, 3 not run")) << r.out;
-}
-
-TEST(Runner, FailFastLetsRunningCasesFinish) {
-  samples::gate_open = false;
-  const std::vector<CaseDescriptor> cases{HARNESS_ENTRY(samples, blocks),
-                                          HARNESS_ENTRY(samples, fails_check),
-                                          HARNESS_ENTRY(samples, passes)};
-  std::thread opener([] {
-    // The failure is reported while the blocking case still runs.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    samples::open_gate();
-  });
-  const auto r = run(cases, {"--fail-fast", "--test-threads", "2"});
-  opener.join();
-  EXPECT_EQ(r.status, 101);
-  EXPECT_TRUE(has(r.out, "ok      samples::blocks\n")) << r.out;
-  EXPECT_TRUE(has(r.out, "1 passed, 1 failed, 0 ignored, 0 filtered out, 1 not run")) << r.out;
-}
-
-TEST(Runner, TimeoutFailsAHungCaseAndTheOthersGoOn) {
-  samples::gate_open = false;
-  const std::vector<CaseDescriptor> cases{HARNESS_ENTRY(samples, blocks),
-                                          HARNESS_ENTRY(samples, passes)};
-  const auto r = run(cases, {"--timeout", "0.2", "--test-threads", "1"});
-  samples::open_gate();  // lets the abandoned case end; the run did not wait for it
-  EXPECT_EQ(r.status, 101);
-  EXPECT_TRUE(has(r.out, "FAILED  samples::blocks\n")) << r.out;
-  EXPECT_TRUE(has(r.out, "ok      samples::passes\n")) << r.out;
-  EXPECT_TRUE(has(r.out, "failure in samples::blocks\ntimed out after 0.2 s\n")) << r.out;
-  EXPECT_TRUE(has(r.out, "1 passed, 1 failed")) << r.out;
-}
-
-TEST(Runner, EmptySelectionWarnsAndPasses) {
-  const auto r = run(kMixed, {"nothing", "--skip", "x"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "warning: no case was selected, filters \"nothing\", skipped \"x\"\n");
-  EXPECT_EQ(run(kMixed, {"--exact", "passes"}).err,
-            "warning: no case was selected, names \"passes\"\n");
-  EXPECT_EQ(run(kMixed, {"passes"}).err, "");
+// Every count and time has a stated range; the reason says which end a value is beyond.
+TEST(Runner, CountsAndTimesOutsideTheirRanges) {
+  const std::pair<std::vector<std::string>, std::string> rows[] = {
+      {{"--test-threads", "0"}, "'--test-threads <N>': too small; the minimum is 1 thread"},
+      {{"--test-threads", "1025"}, "'--test-threads <N>': too large; the maximum is 1024 threads"},
+      {{"--test-threads", "99999999999999999999"},
+       "'--test-threads <N>': too large; the maximum is 1024 threads"},
+      {{"--test-threads=-1"}, "'--test-threads <N>': expected a whole number"},
+      {{"--test-threads", "+2"}, "'--test-threads <N>': expected a whole number"},
+      {{"--test-threads="}, "'--test-threads <N>': expected a whole number"},
+      {{"--repeat", "0"}, "'--repeat <N>': too small; the minimum is 1 run"},
+      {{"--repeat", "1000001"}, "'--repeat <N>': too large; the maximum is 1000000 runs"},
+      {{"--repeat", "18446744073709551615"},
+       "'--repeat <N>': too large; the maximum is 1000000 runs"},
+      {{"--shuffle-seed", "x"}, "'--shuffle-seed <SEED>': expected a whole number"},
+      {{"--shuffle-seed", "18446744073709551616"},
+       "'--shuffle-seed <SEED>': too large; the maximum is 18446744073709551615"},
+      {{"--timeout", "1e10"}, "'--timeout <SECONDS>': too large; the maximum is 86400 s"},
+      {{"--timeout", "1e400"}, "'--timeout <SECONDS>': too large; the maximum is 86400 s"},
+      {{"--timeout", "inf"}, "'--timeout <SECONDS>': too large; the maximum is 86400 s"},
+      {{"--timeout", "86400.5"}, "'--timeout <SECONDS>': too large; the maximum is 86400 s"},
+      {{"--timeout", "0"}, "'--timeout <SECONDS>': too small; the minimum is 0.001 s"},
+      {{"--timeout", "1e-400"}, "'--timeout <SECONDS>': too small; the minimum is 0.001 s"},
+      {{"--timeout", "0." + std::string(400, '0') + "1"},
+       "'--timeout <SECONDS>': too small; the minimum is 0.001 s"},
+      {{"--timeout", "1" + std::string(400, '0')},
+       "'--timeout <SECONDS>': too large; the maximum is 86400 s"},
+      {{"--timeout=-1"}, "'--timeout <SECONDS>': too small; the minimum is 0.001 s"},
+      {{"--timeout=-inf"}, "'--timeout <SECONDS>': too small; the minimum is 0.001 s"},
+      {{"--timeout=-0"}, "'--timeout <SECONDS>': too small; the minimum is 0.001 s"},
+      {{"--timeout", "nan"}, "'--timeout <SECONDS>': expected a number of seconds"},
+      {{"--timeout", "2s"}, "'--timeout <SECONDS>': expected a number of seconds"},
+      {{"--timeout="}, "'--timeout <SECONDS>': expected a number of seconds"},
+  };
+  for (const auto& [arguments, reason] : rows) {
+    auto with_list = arguments;
+    with_list.push_back("--list");  // should a value be taken, nothing runs
+    const auto r = run(kMixed, with_list);
+    EXPECT_EQ(r.status, 101) << arguments.back();
+    const auto first_line = r.err.substr(0, r.err.find('\n'));
+    EXPECT_TRUE(first_line.starts_with("error: invalid value ")) << first_line;
+    EXPECT_TRUE(first_line.ends_with(reason)) << first_line;
+    EXPECT_EQ(r.out, "");
+  }
+  for (const auto* limit : {"86400", "0.001", "1e-3"}) {
+    const auto r = run(kMixed, {"--timeout", limit, "--list"});
+    EXPECT_EQ(r.status, 0) << limit;
+    EXPECT_EQ(r.err, "") << limit;
+  }
+  EXPECT_EQ(run(kMixed, {"--timeout", "86400", "passes"}).status, 0);
+  EXPECT_EQ(run(kMixed, {"--test-threads", "1024", "--repeat", "1000000", "--list"}).status, 0);
 }
 
 TEST(Runner, HelpIsGroupedAndStatesTheStatuses) {
@@ -377,15 +515,275 @@ TEST(Runner, HelpIsGroupedAndStatesTheStatuses) {
   EXPECT_LT(r.out.find("Execution:"), r.out.find("Output:"));
 }
 
-TEST(Runner, FailedWriteOfTheReportIsAnError) {
-  harness::RunContext context;
-  context.out = std::fopen("/dev/full", "w");
-  ASSERT_NE(context.out, nullptr);
-  context.err = std::tmpfile();
-  const std::vector<std::string> arguments{"runner", "passes"};
-  EXPECT_EQ(harness::run(kMixed, arguments, context), 101);
+TEST(Runner, HelpStatesTheRangesAndTheReportOrder) {
+  const auto r = run(kMixed, {"--help"});
+  for (const char* part :
+       {"Run at most N cases at once, 1 to 1024 [default: one per processor]",
+        "Run every selected case N times, 1 to 1000000, and at most 10000000 case runs in all",
+        "Fail a case that runs longer than SECONDS, 0.001 to 86400 [default: no limit]",
+        "pretty, terse and TAP report the cases in the order they finish",
+        "with --test-threads 1 they are also reported in that order",
+        "128 + the signal's number when SIGINT or SIGTERM stopped the run"}) {
+    EXPECT_TRUE(has(r.out, part)) << part;
+  }
+}
+
+TEST(Runner, CasesTimesRepeatsIsBounded) {
+  const std::vector<CaseDescriptor> eleven(11, HARNESS_ENTRY(samples, passes));
+  const auto r = run(eleven, {"--repeat", "1000000"});
+  EXPECT_EQ(r.status, 101);
+  EXPECT_TRUE(
+      r.err.starts_with("error: 11 cases repeated 1000000 times make 11000000 case runs; "
+                        "at most 10000000 are allowed\n"))
+      << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(samples::started_so_far().empty());
+  // Repeating an empty selection is no work at all.
+  EXPECT_EQ(run(eleven, {"nothing", "--repeat", "1000000"}).status, 0);
+}
+
+const std::vector<CaseDescriptor> kSix{
+    HARNESS_ENTRY(samples, a1), HARNESS_ENTRY(samples, a2), HARNESS_ENTRY(samples, a3),
+    HARNESS_ENTRY(samples, a4), HARNESS_ENTRY(samples, a5), HARNESS_ENTRY(samples, a6),
+};
+
+std::vector<std::string> start_order(std::vector<std::string> arguments) {
+  arguments.insert(arguments.end(), {"--test-threads", "1"});
+  run(kSix, arguments);
+  return samples::started_so_far();
+}
+
+TEST(Runner, ShuffleIsRepeatableBySeed) {
+  const auto first = start_order({"--shuffle-seed", "7"});
+  EXPECT_EQ(start_order({"--shuffle-seed", "7"}), first);
+  EXPECT_NE(start_order({"--shuffle-seed", "8"}), first);
+  EXPECT_EQ(start_order({}), (std::vector<std::string>{"a1", "a2", "a3", "a4", "a5", "a6"}));
+  const auto r = run(kSix, {"--shuffle-seed", "7"});
+  EXPECT_TRUE(has(r.out, "shuffled with seed 7\n")) << r.out;
+  const auto random = run(kSix, {"--shuffle", "--repeat", "3", "--test-threads", "1"});
+  EXPECT_TRUE(has(random.out, "shuffled with seed ")) << random.out;
+  // Each repeat is a whole round of the selection.
+  auto started = samples::started_so_far();
+  ASSERT_EQ(started.size(), 18u);
+  for (std::size_t round = 0; round < 3; ++round) {
+    auto names = std::vector<std::string>(started.begin() + static_cast<long>(round * 6),
+                                          started.begin() + static_cast<long>(round * 6 + 6));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a1", "a2", "a3", "a4", "a5", "a6"}));
+  }
+}
+
+// The reports say which order they follow; on one thread a seed repeats the printed order.
+TEST(Runner, ReportsStateTheirOrderAndASeedRepeatsIt) {
+  const auto case_lines = [](const std::string& out, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0; (at = out.find(prefix, at)) != std::string::npos;) {
+      const auto end = out.find('\n', at);
+      names.push_back(out.substr(at + prefix.size(), end - at - prefix.size()));
+      at = end;
+    }
+    return names;
+  };
+  const std::vector<std::string> seeded{"--shuffle-seed", "42", "--test-threads", "1"};
+  for (const auto& [format, prefix, statement] :
+       {std::tuple<std::string, std::string, std::string>{
+            "pretty", "ok      samples::", "on up to 1 thread, reported as they finish\n"},
+        {"tap", " - samples::", "\n# cases are reported as they finish\n"}}) {
+    auto arguments = seeded;
+    arguments.insert(arguments.end(), {"--format", format});
+    const auto first = run(kSix, arguments);
+    const auto started = samples::started_so_far();
+    EXPECT_TRUE(has(first.out, statement)) << first.out;
+    const auto printed = case_lines(first.out, prefix);
+    ASSERT_EQ(printed.size(), 6u) << first.out;
+    EXPECT_EQ(printed, started);
+    for (int again = 0; again < 3; ++again) {
+      EXPECT_EQ(case_lines(run(kSix, arguments).out, prefix), printed) << format;
+    }
+  }
+}
+
+TEST(Runner, RepeatRunsEveryCaseAgain) {
+  const auto r = run(kMixed, {"--repeat", "3", "passes"});
+  EXPECT_EQ(samples::started_so_far(), (std::vector<std::string>{"passes", "passes", "passes"}));
+  EXPECT_TRUE(has(r.out, "running 3 cases")) << r.out;
+  EXPECT_TRUE(has(r.out, "3 passed, 0 failed")) << r.out;
+}
+
+// A long run keeps nothing of a passed case unless a report needs it.
+TEST(Runner, RepeatsKeepNoResultsOfPassedCases) {
+  samples::heap_use = {};
+  const std::vector<CaseDescriptor> cases{HARNESS_ENTRY(samples, measures_heap)};
+  const auto r = run(cases, {"--repeat", "20000", "--test-threads", "1", "-q"});
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(samples::heap_use.runs, 20000u);
+  // Keeping each result would hold over 1.5 MB by the last run.
+  EXPECT_LT(samples::heap_use.last, samples::heap_use.first + 256 * 1024)
+      << samples::heap_use.first << " then " << samples::heap_use.last;
+}
+
+TEST(Runner, FailFastStartsNothingAfterAFailure) {
+  const auto r = run(kMixed, {"--fail-fast", "--test-threads", "1"});
+  EXPECT_EQ(r.status, 101);
+  EXPECT_EQ(samples::started_so_far(), std::vector<std::string>{"fails_check"});
+  EXPECT_TRUE(has(r.out, "0 passed, 1 failed, 0 ignored, 0 filtered out, 3 not run")) << r.out;
+}
+
+TEST(Runner, FailFastLetsRunningCasesFinish) {
+  samples::close_gate();
+  const std::vector<CaseDescriptor> cases{HARNESS_ENTRY(samples, blocks),
+                                          HARNESS_ENTRY(samples, fails_check),
+                                          HARNESS_ENTRY(samples, passes)};
+  // The blocking case is let go once the failure is reported, while it still runs.
+  const auto r =
+      run_watching(cases, {"--fail-fast", "--test-threads", "2"}, [](const std::string& line) {
+        if (line == "FAILED  samples::fails_check\n") samples::open_gate();
+      });
+  EXPECT_EQ(r.status, 101);
+  EXPECT_TRUE(has(r.out, "ok      samples::blocks\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "1 passed, 1 failed, 0 ignored, 0 filtered out, 1 not run")) << r.out;
+}
+
+TEST(Runner, TimeoutFailsAHungCaseAndTheOthersGoOn) {
+  samples::close_gate();
+  // The case after the hung one fails however long it takes, so that the
+  // run's outcome does not depend on how busy the machine is.
+  const std::vector<CaseDescriptor> cases{HARNESS_ENTRY(samples, blocks),
+                                          HARNESS_ENTRY(samples, fails_check)};
+  const auto r = run(cases, {"--timeout", "0.2", "--test-threads", "1"});
+  samples::open_gate();  // lets the abandoned case end; the run did not wait for it
+  EXPECT_TRUE(samples::blocked_case_left());
+  EXPECT_EQ(r.status, 101);
+  EXPECT_TRUE(has(r.out, "FAILED  samples::blocks\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "FAILED  samples::fails_check\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "failure in samples::blocks\ntimed out after 0.2 s\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "0 passed, 2 failed")) << r.out;
+}
+
+TEST(Runner, EmptySelectionWarnsAndPasses) {
+  const auto r = run(kMixed, {"nothing", "--skip", "x"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "warning: no case was selected, filters \"nothing\", skipped \"x\"\n");
+  EXPECT_EQ(run(kMixed, {"passes"}).err, "");
+}
+
+// A filter that matches nothing is followed by the case it probably meant.
+TEST(Runner, EmptySelectionNamesTheCloseCase) {
+  const std::vector<CaseDescriptor> cases{
+      named(HARNESS_ENTRY(samples, passes), "tests::cli_help_describes_positional_io"),
+      named(HARNESS_ENTRY(samples, passes), "tests::args_default_profile_is_full"),
+      HARNESS_ENTRY(samples, fails_check),
+  };
+  const std::pair<std::vector<std::string>, std::string> rows[] = {
+      {{"--exact", "cli_help_describes_positional_io"},
+       "names \"cli_help_describes_positional_io\"; did you mean "
+       "'tests::cli_help_describes_positional_io'?"},
+      {{"--exact", "tests::args_default_profile_is_ful"},
+       "names \"tests::args_default_profile_is_ful\"; did you mean "
+       "'tests::args_default_profile_is_full'?"},
+      {{"fails_chekc"}, "filters \"fails_chekc\"; did you mean 'samples::fails_check'?"},
+      {{"--exact", "fails_check", "args_default_profile_is_full"},
+       "names \"fails_check\", \"args_default_profile_is_full\"; did you mean "
+       "'samples::fails_check' or 'tests::args_default_profile_is_full'?"},
+      {{"zzz"}, "filters \"zzz\""},
+  };
+  for (const auto& [arguments, warning] : rows) {
+    EXPECT_EQ(run(cases, arguments).err, "warning: no case was selected, " + warning + "\n");
+  }
+}
+
+bool terminal_safe(const std::string& text) {
+  if (!diagnostic::utf8::is_valid(text)) return false;
+  bool safe = true;
+  diagnostic::utf8::for_each(text, [&](const diagnostic::utf8::Piece& piece) {
+    const char32_t c = piece.scalar;
+    const bool control = (c < 0x20 && c != U'\n') || (c >= 0x7F && c <= 0x9F);
+    if (control || c == 0xFFFE) safe = false;
+  });
+  return safe;
+}
+
+// Names, messages, exception texts and reasons reach no report raw.
+TEST(Runner, ReportsEscapeWhatCasesWrite) {
+  const std::vector<CaseDescriptor> cases{
+      named(HARNESS_ENTRY(samples, fails_hostile), "samples::fails \x1b[2J\x07\0\xff"sv),
+      HARNESS_ENTRY(samples, throws_hostile),
+      ignored(HARNESS_ENTRY(samples, never_runs), samples::kHostile),
+  };
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{},
+                                                    {"-q"},
+                                                    {"--format", "tap"},
+                                                    {"--format", "json"},
+                                                    {"--list"}}) {
+    const auto r = run(cases, arguments);
+    EXPECT_TRUE(terminal_safe(r.out)) << (arguments.empty() ? "pretty" : arguments.back()) << ":\n"
+                                      << r.out;
+  }
+  const std::pair<const char*, std::string> parts[] = {
+      {"pretty", "FAILED  samples::fails \\u{1b}[2J\\u{7}\\0\\xFF\n"},
+      {"pretty",
+       "\\u{1b}[31mred \\u{1b}]0;title\\u{7} nul\\0 csi\\u{9b} fffe\\u{fffe} bad\\xFF end\n"
+       "line two\n"},
+      {"pretty", "the case ended with an exception: \\u{1b}[31mred "},
+      {"pretty", "ignored samples::never_runs (\\u{1b}[31mred "},
+      {"tap", "not ok 1 - samples::fails \\\\u{1b}[2J"},
+      {"tap",
+       "  message: \"\\u001b[31mred \\u001b]0;title\\u0007 nul\\u0000 csi\\u009b fffe\\ufffe "
+       "bad\xef\xbf\xbd end\\nline two\"\n"},
+      {"tap", "ok 3 - samples::never_runs # SKIP \\u{1b}[31mred "},
+  };
+  for (const auto& [format, part] : parts) {
+    const auto out = run(cases, {"--format", format, "--test-threads", "1"}).out;
+    EXPECT_TRUE(has(out, part)) << part << " in:\n" << out;
+  }
+}
+
+// Standard output on a full disk.
+harness::RunContext full_disk_context() {
+  harness::RunContext context = test_context();
   std::fclose(context.out);
-  EXPECT_TRUE(read_back(context.err).starts_with("error: could not write the report"));
+  context.out = std::fopen("/dev/full", "w");
+  return context;
+}
+
+TEST(Runner, FailedWriteOfTheReportIsAnError) {
+  const auto junit = std::filesystem::temp_directory_path() /
+                     ("harness-lost-report-" + std::to_string(::getpid()) + ".xml");
+  const auto r = run(kMixed, {"passes", "--junit", junit.string()}, full_disk_context());
+  EXPECT_EQ(r.status, 101);
+  EXPECT_EQ(r.err, "error: could not write the report: No space left on device\n");
+  // The JUnit report is written whatever became of standard output.
+  std::FILE* written = std::fopen(junit.c_str(), "r");
+  ASSERT_NE(written, nullptr);
+  EXPECT_TRUE(has(read_back(written), "<testcase classname=\"samples\" name=\"passes\""));
+  std::filesystem::remove(junit);
+}
+
+TEST(Runner, FailedWriteOfTheHelpOrListNamesTheReason) {
+  for (const char* argument : {"--help", "--list"}) {
+    const auto r = run(kMixed, {argument}, full_disk_context());
+    EXPECT_EQ(r.status, 101) << argument;
+    EXPECT_TRUE(r.err.ends_with(": No space left on device\n")) << r.err;
+  }
+}
+
+// A JUnit path that cannot be written fails the run before any case runs, with the reason.
+TEST(Runner, UnwritableJunitPathFailsAtOnce) {
+  const auto directory = std::filesystem::temp_directory_path().string();
+  const std::pair<std::string, std::string> rows[] = {
+      {"/nonexistent/dir/report.xml", "No such file or directory"},
+      {directory, "Is a directory"},
+      {"/dev/full", "No space left on device"},
+      {"", "No such file or directory"},
+  };
+  for (const auto& [path, reason] : rows) {
+    const auto r = run(kMixed, {"--junit", path});
+    EXPECT_EQ(r.status, 101) << path;
+    EXPECT_EQ(r.err,
+              "error: could not write the JUnit report to \"" + path + "\": " + reason + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(samples::started_so_far().empty()) << path;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "cli/color.hpp"
 #include "harness/case.hpp"
 
 namespace harness {
@@ -16,8 +17,9 @@ inline constexpr int kFailureStatus = 101;
 struct RunContext {
   std::FILE* out = stdout;
   std::FILE* err = stderr;
-  bool out_is_terminal = false;
-  bool no_color_requested = false;  // NO_COLOR is in the environment
+  // What the parser's automatic colour choice looks at, for each stream.
+  cli::ColorEnvironment out_color;
+  cli::ColorEnvironment err_color;
   unsigned processors = 1;
 };
 
@@ -30,7 +32,9 @@ int run(std::span<const CaseDescriptor> cases, std::span<const std::string> argu
         const RunContext& context);
 
 // The process entry's hand-over: returns when every selected case passed,
-// ends the process with status 101 otherwise.
+// ends the process with status 101 otherwise, or with 128 + the signal's
+// number when SIGINT or SIGTERM ended the run (after its reports are written).
+// Call it before the process starts any thread of its own.
 void test_main(int argc, char** argv, const CaseDescriptor* cases, std::size_t count);
 
 }  // namespace harness

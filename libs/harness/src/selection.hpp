@@ -1,0 +1,25 @@
+// Which cases the filters select, and the warning when they select none.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "harness/case.hpp"
+#include "options.hpp"
+
+namespace harness {
+
+struct Selection {
+  std::vector<std::size_t> indices;  // registry order
+  std::size_t filtered_out = 0;
+};
+
+Selection select(std::span<const CaseDescriptor> cases, const Options& options);
+
+// "warning: no case was selected, ..." naming the filters, and the names
+// that a filter matching nothing probably meant; ends with a line break.
+std::string empty_selection_warning(std::span<const CaseDescriptor> cases, const Options& options);
+
+}  // namespace harness
