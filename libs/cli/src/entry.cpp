@@ -3,19 +3,28 @@
 #include <cerrno>
 #include <cstring>
 
+#include "diagnostic/quote.hpp"
+
 namespace cli {
 namespace {
 
-bool write_all(std::FILE* stream, std::string_view text) {
-  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-  return std::fflush(stream) == 0 && written && !std::ferror(stream);
+// Writes and flushes `text`: 0, or the errno of the call that failed. A stream
+// whose error indicator was already set lost earlier output for a reason no
+// longer known: -1.
+int write_all(std::FILE* stream, std::string_view text) {
+  errno = 0;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size()) {
+    return errno ? errno : -1;
+  }
+  errno = 0;
+  if (std::fflush(stream) != 0) return errno ? errno : -1;
+  return std::ferror(stream) ? -1 : 0;
 }
 
-int report_lost_write(const Output& output) {
-  const std::string message =
-      "error: could not write to standard output: " + std::string(std::strerror(errno)) + "\n";
-  write_all(output.err, message);
-  return kExitFailure;
+void report_lost_write(std::string_view where, int error, const Output& output) {
+  std::string message = "error: could not write " + std::string(where);
+  if (error > 0) message += ": " + std::string(std::strerror(error));
+  write_all(output.err, message + "\n");  // nowhere left to report a failure of this one
 }
 
 }  // namespace
@@ -28,9 +37,24 @@ Output Output::process() {
 }
 
 bool write_out(std::string_view text, const Output& output) {
+  const int error = write_all(output.out, text);
+  if (error == 0) return true;
+  report_lost_write("to standard output", error, output);
+  output.out_loss_reported = true;
+  return false;
+}
+
+bool write_file(const std::string& path, std::string_view text, const Output& output) {
+  if (path == "-") return write_out(text, output);
   errno = 0;
-  if (write_all(output.out, text)) return true;
-  report_lost_write(output);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  int error = file ? write_all(file, text) : (errno ? errno : -1);
+  if (file) {
+    errno = 0;
+    if (std::fclose(file) != 0 && error == 0) error = errno ? errno : -1;
+  }
+  if (error == 0) return true;
+  report_lost_write(diagnostic::quote(path), error, output);
   return false;
 }
 
@@ -50,8 +74,8 @@ int run_command(Command& command, std::span<const std::string> arguments, const 
   auto matches = command.try_parse(arguments);
   if (!matches) return report(matches.error(), output);
   const int status = body(*matches, output);
-  errno = 0;
-  if (std::fflush(output.out) != 0 || std::ferror(output.out)) return report_lost_write(output);
+  if (!output.out_loss_reported) write_out({}, output);
+  if (output.out_loss_reported && status == kExitSuccess) return kExitFailure;
   return status;
 }
 

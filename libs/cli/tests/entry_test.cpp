@@ -132,8 +132,51 @@ TEST(RunCommand, ClosedStandardOutputIsReported) {
           [](cli::Matches&, const cli::Output& o) { return std::fputs("x", o.out) < 0 ? 3 : 0; },
           output),
       1);
-  EXPECT_TRUE(read_back(output.err).starts_with("error: could not write to standard output"));
+  EXPECT_EQ(read_back(output.err),
+            "error: could not write to standard output: Bad file descriptor\n");
   std::fclose(closed);
+}
+
+// Each lost write is said once, with the reason of the call that failed.
+TEST(RunCommand, LostWritesAreReportedOnceWithTheirReason) {
+  const auto write_help = [](cli::Matches&, const cli::Output& o) {
+    return cli::write_out("some text", o) ? 0 : 1;
+  };
+  const auto ignore_failure = [](cli::Matches&, const cli::Output& o) {
+    cli::write_out("some text", o);
+    return 0;
+  };
+  const auto unchecked = [](cli::Matches&, const cli::Output& o) {
+    std::fputs("some text", o.out);
+    return 0;
+  };
+  const std::vector<std::string> help{"tool", "--help"};
+  const std::vector<std::string> body{"tool", "in"};
+  const std::pair<const std::vector<std::string>*, cli::CommandBody> cases[] = {
+      {&help, {}}, {&body, write_help}, {&body, ignore_failure}, {&body, unchecked}};
+  for (const auto& [arguments, run_body] : cases) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    auto command = cli_test::sample_command();
+    cli::Output output{full, std::tmpfile(), {}, {}};
+    EXPECT_EQ(cli::run_command(command, *arguments, run_body, output), 1);
+    EXPECT_EQ(read_back(output.err),
+              "error: could not write to standard output: No space left on device\n");
+    std::fclose(full);
+  }
+}
+
+TEST(WriteFile, DashIsStandardOutputAndFailuresNameTheirReason) {
+  cli::Output output{std::tmpfile(), std::tmpfile(), {}, {}};
+  EXPECT_TRUE(cli::write_file("-", "to out", output));
+  const std::string missing = testing::TempDir() + "no-such-folder/file";
+  EXPECT_FALSE(cli::write_file(missing, "lost", output));
+  EXPECT_FALSE(cli::write_file("/dev/full", "lost", output));
+  EXPECT_EQ(read_back(output.out), "to out");
+  EXPECT_EQ(read_back(output.err),
+            "error: could not write \"" + missing +
+                "\": No such file or directory\n"
+                "error: could not write \"/dev/full\": No space left on device\n");
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ struct Output {
   std::FILE* err = stderr;
   ColorEnvironment out_environment;
   ColorEnvironment err_environment;
+  // Set once a lost write to `out` has been reported, so that it is reported once only.
+  mutable bool out_loss_reported = false;
 
   static Output process();
 };
@@ -31,14 +33,20 @@ struct Output {
 int report(const Error& error, const Output& output);
 
 // Writes `text` to `out` and flushes it; on failure reports that on `err`
-// and returns false.
+// with the system's reason and returns false.
 bool write_out(std::string_view text, const Output& output);
+
+// Writes `text` to the file at `path`, created or truncated, or to `out` when
+// the path is "-"; on failure reports that on `err` with the system's reason
+// and returns false.
+bool write_file(const std::string& path, std::string_view text, const Output& output);
 
 using CommandBody = std::function<int(Matches&, const Output&)>;
 
 // Parses the arguments (program path first) and runs `body` on the matches;
 // returns the body's status, or report()'s for a display request or an
-// error. Output the body leaves unflushed is flushed and checked too.
+// error. Output the body leaves unflushed is flushed and checked too; a
+// lost write makes the status 1 unless the body failed already.
 int run_command(Command& command, std::span<const std::string> arguments, const CommandBody& body,
                 const Output& output = Output::process());
 
