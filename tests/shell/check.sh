@@ -1,4 +1,10 @@
 # Sourced by the shell tests: expect NAME ACTUAL EXPECTED, and finish.
+# $scratch is a folder for the test's files, removed however the test ends.
+scratch=$(mktemp -d) || exit 1
+trap 'rm -rf "$scratch"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 failures=0
 expect() {
   if [[ "$2" == "$3" ]]; then
@@ -25,10 +31,7 @@ finish() {
 }
 # capture COMMAND ARGS...: runs it and sets status, out and err.
 capture() {
-  local out_file err_file
-  out_file=$(mktemp) err_file=$(mktemp)
-  "$@" >"$out_file" 2>"$err_file"
+  "$@" >"$scratch/out" 2>"$scratch/err"
   status=$?
-  out=$(cat "$out_file") err=$(cat "$err_file")
-  rm -f "$out_file" "$err_file"
+  out=$(cat "$scratch/out") err=$(cat "$scratch/err")
 }

@@ -6,44 +6,89 @@ here=$(cd "$(dirname "$0")" && pwd)
 assets=$(cd "$1" && pwd)
 source "$here/check.sh"
 
-play=$(mktemp -d)
-trap 'rm -rf "$play"' EXIT
-cd "$play"
-touch x.dat mid.krv ./--data.dat
+mkdir "$scratch/play" "$scratch/fpath" "$scratch/home"
+cp "$assets/_dat2krv" "$scratch/fpath/_dat2krv"
+cd "$scratch/play"
+# File names that a shell must neither split nor glob.
+touch x.dat mid.krv ./--data.dat 'my file.dat' '[ab].dat' a.dat b.dat
 
-# Each shell's own way of asking; each prints one match a line, a tab and
-# its description where the shell has one.
+# Each shell's own way of asking for every LINE, with no start-up file of the
+# user's and no completion but the generated one: for each LINE one match a
+# line, a tab and its description where the shell has one, then "<done>". A
+# shell that hangs fails.
 bash_out() {
-  bash -c 'source "$1"; source "$2"; bash_complete "$3"' _ "$assets/dat2krv.bash" \
-    "$here/bash_complete.sh" "$1"
+  timeout 120 bash -c 'source "$1" && source "$2" && shift 2 &&
+    for line; do bash_complete "$line"; echo "<done>"; done' _ "$assets/dat2krv.bash" \
+    "$here/bash_complete.sh" "$@"
 }
-fpath_dir=$(mktemp -d)
-cp "$assets/_dat2krv" "$fpath_dir/_dat2krv"
-zsh_out() { zsh "$here/zsh_complete.zsh" "$fpath_dir" "$1"; }
-fish_out() { fish -c 'source $argv[1]; complete -C"$argv[2]"' "$assets/dat2krv.fish" "$1"; }
+zsh_out() { timeout 120 zsh -f "$here/zsh_complete.zsh" "$scratch/fpath" "$@"; }
+fish_out() {
+  XDG_CONFIG_HOME=$scratch/home XDG_DATA_HOME=$scratch/home timeout 120 fish --no-config \
+    -c 'set -g fish_complete_path; source $argv[1]; or exit 1
+      for line in $argv[2..-1]; complete -C"$line"; echo "<done>"; end' "$assets/dat2krv.fish" "$@"
+}
+# offered SHELL LINE...: sets `offered` to what SHELL offers for each LINE, the
+# matches joined by commas, and `descriptions` to the whole output.
+offered() {
+  local shell=$1 entry joined= status
+  shift
+  offered=()
+  descriptions=$("${shell}_out" "$@")
+  status=$?
+  ((status == 0)) || echo "FAIL $shell ended with status $status"
+  while IFS= read -r entry; do
+    if [[ $entry == "<done>" ]]; then
+      offered+=("$joined")
+      joined=
+    else
+      joined+=${joined:+,}${entry%%$'\t'*}
+    fi
+  done < <(printf '%s\n' "$descriptions")
+  ((${#offered[@]} == $#)) || { echo "FAIL $shell answered ${#offered[@]} of $# lines"; exit 1; }
+}
 
-# line | what every shell offers (fish repeats the option before a value after "=")
+# line | what every shell offers, joined by commas (fish repeats the option
+# before a value after "=")
 cases=(
   "dat2krv --pro|--profile"
-  "dat2krv --profile |boot full micro pruned"
+  "dat2krv --profile |boot,full,micro,pruned"
   "dat2krv --profile m|micro"
   "dat2krv --profile=b|boot"
   "dat2krv -- --|--data.dat"
   "dat2krv mi|mid.krv"
   "dat2krv --profile full --pro|"
-  "dat2krv --boot-landblock x|x.dat"
+  # A value without possible values: nothing, not file names.
+  "dat2krv --boot-landblock x|"
+  "dat2krv --boot-landblock |"
+  "dat2krv --boot-landblock=|"
+  # Nothing after a flag that ends the parse, unless it is an operand after "--".
+  "dat2krv -h |"
+  "dat2krv --help --pro|"
+  "dat2krv -V x|"
+  "dat2krv --version -|"
+  "dat2krv -- -h x|x.dat"
+  # File names whole and literal.
+  "dat2krv my|my file.dat"
+  "dat2krv my\\ f|my file.dat"
+  "dat2krv 'my f|my file.dat"
+  "dat2krv \\[a|[ab].dat"
 )
+lines=()
+for case in "${cases[@]}"; do lines+=("${case%%|*}"); done
+lines+=("dat2krv --profile ")  # for the descriptions
 for shell in bash zsh fish; do
-  for case in "${cases[@]}"; do
-    line=${case%%|*} expected=${case#*|}
+  offered "$shell" "${lines[@]}"
+  for i in "${!cases[@]}"; do
+    line=${lines[i]} expected=${cases[i]#*|}
     [[ $shell == fish && $line == *=b ]] && expected=--profile=boot
-    offered=$("${shell}_out" "$line" | cut -f1 | sort | paste -sd' ' -)
-    expect "$shell: '$line'" "$offered" "$expected"
+    # Sorted as the table is.
+    got=$(tr , '\n' <<<"${offered[i]}" | LC_ALL=C sort | paste -sd, -)
+    expect "$shell: '$line'" "$got" "$expected"
   done
-done
-for shell in zsh fish; do
+  [[ $shell == bash ]] && continue
   expect_contains "$shell: a value's help is its description" \
-    "$("${shell}_out" "dat2krv --profile " | grep '^boot')" "Phase 5.0 obj 8"
+    "$(grep '^boot' <<<"$descriptions")" "Phase 5.0 obj 8"
 done
-rm -rf "$fpath_dir"
+expect "nothing created in the folder" "$(ls -A | LC_ALL=C sort | paste -sd, -)" \
+  "--data.dat,[ab].dat,a.dat,b.dat,mid.krv,my file.dat,x.dat"
 finish

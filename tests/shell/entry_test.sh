@@ -1,17 +1,11 @@
 #!/usr/bin/env bash
 # entry_test.sh ASSETS_TOOL: streams, statuses and colour of a program built on
-# the entry helper, and a standard output that is closed.
+# the entry helper, lost writes, and what dat2krv-assets accepts.
 set -u
 source "$(dirname "$0")/check.sh"
-tool=$1
-run() {  # run ARGS...: sets status, out and err
-  local out_file err_file
-  out_file=$(mktemp) err_file=$(mktemp)
-  "$tool" "$@" >"$out_file" 2>"$err_file"
-  status=$?
-  out=$(cat "$out_file") err=$(cat "$err_file")
-  rm -f "$out_file" "$err_file"
-}
+tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+run() { capture "$tool" "$@"; }
+
 run --help
 expect "help: status 0" "$status" 0
 expect_contains "help: on standard output" "$out" "Usage: dat2krv-assets"
@@ -36,8 +30,56 @@ CLICOLOR_FORCE=1 TERM=dumb run --bogus
 expect "CLICOLOR_FORCE beats a dumb terminal" "$(styled "$err")" styled
 FORCE_COLOR=1 run -h
 expect "help coloured for its own stream" "$(styled "$out")" styled
+
+# A lost write is said once, with the system's reason.
 err=$("$tool" man 2>&1 >&-); status=$?
-expect "closed standard output: a failure" "$status" 1
-expect_contains "closed standard output: said on standard error" "$err" \
-  "error: could not write to standard output"
+expect "closed standard output" "$status:$err" \
+  "1:error: could not write to standard output: Bad file descriptor"
+for kind in bash man -h; do
+  err=$("$tool" $kind 2>&1 >/dev/full); status=$?
+  expect "full standard output ($kind)" "$status:$err" \
+    "1:error: could not write to standard output: No space left on device"
+done
+run bash -o /dev/full
+expect "full file" "$status:$err" '1:error: could not write "/dev/full": No space left on device'
+run bash -o "$scratch/missing/completion"
+expect "file in no folder" "$status:$err" \
+  "1:error: could not write \"$scratch/missing/completion\": No such file or directory"
+mkdir "$scratch/cwd"
+(cd "$scratch/cwd" && capture "$tool" bash -o - && [[ $status == 0 && $out == "# bash completion"* ]] &&
+  [[ ! -e - ]]) && dash=standard || dash="a file named -"
+expect "-o - writes to standard output" "$dash" standard
+
+# The page's date: --date a calendar date, else SOURCE_DATE_EPOCH a count of
+# seconds whose date has four digits; each wrong one named, with status 2.
+page_date() { sed -n 's/^\.TH "[^"]*" 1 "\([^"]*\)".*/\1/p' <<<"$out"; }
+for date in 2024-13-99 2023-02-29 2024-02-30 24-01-01 2024-1-1 2024-01-01x $'2024-01-01\n.so x' ""; do
+  run man --date "$date"
+  expect "--date $(printf %q "$date"): a usage error" "$status:$out" "2:"
+  expect_contains "--date $(printf %q "$date"): said" "$err" "invalid value"
+done
+run man --date 2024-02-29
+expect "--date a leap day" "$status:$(page_date)" "0:2024-02-29"
+for epoch in "" abc -1 +1 " 1" 1e3 1.5 253402300800 99999999999999999999; do
+  SOURCE_DATE_EPOCH=$epoch run man
+  expect "SOURCE_DATE_EPOCH=$(printf %q "$epoch"): refused" "$status:$out" "2:"
+  expect_contains "SOURCE_DATE_EPOCH=$(printf %q "$epoch"): named" "$err" "error: SOURCE_DATE_EPOCH"
+done
+for case in 0:1970-01-01 1700000000:2023-11-14 253402300799:9999-12-31 0000000000000086400:1970-01-02; do
+  SOURCE_DATE_EPOCH=${case%%:*} run man
+  expect "SOURCE_DATE_EPOCH=${case%%:*}" "$status:$(page_date)" "0:${case#*:}"
+done
+SOURCE_DATE_EPOCH=abc run man --date 2024-01-02
+expect "--date wins over SOURCE_DATE_EPOCH" "$status:$(page_date)" "0:2024-01-02"
+SOURCE_DATE_EPOCH=abc run bash
+expect "SOURCE_DATE_EPOCH read for the page only" "$status" 0
+
+# A program name no shell could complete is a usage error for every kind.
+for name in $'dat2krv\ntouch pwned\n#' "a b" "" "a=b" -x $'tab\there'; do
+  for kind in bash zsh fish man; do
+    run "$kind" "--program=$name"
+    expect "$kind --program $(printf %q "$name"): a usage error" "$status:$out" "2:"
+    expect_contains "$kind --program $(printf %q "$name"): said" "$err" "invalid value"
+  done
+done
 finish

@@ -1,37 +1,101 @@
 #!/usr/bin/env zsh
-# zsh_complete.zsh FPATH_DIR LINE: what zsh's completion system offers for LINE
-# typed and followed by Tab: one match a line, a tab and its description if any.
-zmodload zsh/zpty
-dir=$1 line=$2
-capture=$(mktemp) setup=$(mktemp)
-cat > $setup <<SETUP
-fpath=($dir \$fpath)
+# zsh_complete.zsh FPATH_DIR LINE...: what zsh's completion system offers for
+# each LINE typed and followed by Tab: one match a line, a tab and its
+# description if any, and after each LINE's matches a line "<done>".
+#
+# One zsh runs on a pseudo-terminal, and every step waits for it to say it is
+# ready: input goes only to a line editor that has drawn its prompt, and the
+# matches are read once the Tab key's widget has said that completion is over;
+# then Ctrl-U, which that line editor reads, clears the line for the next.
+# Every wait has a deadline that fails with what the terminal showed so far.
+zmodload zsh/zpty zsh/zselect zsh/datetime || exit 1
+dir=$1
+shift
+readonly deadline_seconds=60
+
+work=$(mktemp -d) || exit 1
+cleanup() {
+  zpty -d shell 2>/dev/null
+  rm -rf -- $work
+}
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# The shell's own start-up file: no other start-up file is read.
+print -r -- 'setopt no_global_rcs' > $work/.zshenv
+cat > $work/.zshrc <<SETUP
+fpath=(${(q)dir} \$fpath)
 bindkey -e
+unsetopt auto_list list_beep
 autoload -Uz compinit
 compinit -u -D
-# Records every match a completion function adds, with its description.
+# Records every match a completion function adds, with its description;
+# matches the function quoted itself (-Q) are recorded unquoted.
 compadd() {
   if [[ \${@[(I)-[OAD]]} -gt 0 ]]; then builtin compadd "\$@"; return; fi
   local -a hits descriptions
   builtin compadd -O hits "\$@"
+  local arg quoted=
+  for arg; do
+    [[ \$arg == (-|--) ]] && break
+    [[ \$arg == -*Q* && \${arg#-} != *[^[:alpha:]]* ]] && quoted=yes
+  done
+  [[ -n \$quoted ]] && hits=("\${(@Q)hits}")
   local i name
   for (( i = 1; i < \$#; i++ )); do [[ \${@[i]} == -d ]] && name=\${@[i+1]}; done
   [[ -n \$name ]] && descriptions=("\${(@P)name}")
-  for (( i = 1; i <= \$#hits; i++ )); do print -r -- "\${hits[i]}	\${descriptions[i]}" >> $capture; done
+  for (( i = 1; i <= \$#hits; i++ )); do
+    print -r -- "\${hits[i]}	\${descriptions[i]}" >> ${(q)work}/matches
+  done
   builtin compadd "\$@"
 }
-print SETUP-DONE
+# Tab completes, then says so: the marker is computed, so that no echo of
+# typed input can look like it.
+complete-and-say-so() {
+  zle complete-word
+  print -rn -- "<completion-\$((6 * 7))>"
+}
+zle -N complete-and-say-so
+bindkey '^I' complete-and-say-so
+PS1='<ready-\$((6 * 7))> '
+setopt prompt_subst
 SETUP
-zpty z zsh -f -i
-zpty -w z "source $setup"
-zpty -r -m z _ '*SETUP-DONE*'
-zpty -w -n z "$line"$'\t'
-# Completion runs before the shell reads further input (Ctrl-U then clears
-# the line, not a signal that would cut it short): once the marker
-# printed after it comes back, every match has been recorded.
-zpty -w -n z $'\C-u'
-zpty -w z 'print COMPLETION-$((6 * 7))'
-zpty -r -m z _ '*COMPLETION-42*'
-zpty -d z
-sort -u $capture
-rm -f $capture $setup
+
+zpty shell "ZDOTDIR=${(q)work} zsh -i" || exit 1
+terminal=$REPLY
+seen=
+
+# await TEXT WHAT: reads the terminal until TEXT has appeared, or fails;
+# what came up to TEXT is used up.
+await() {
+  local chunk left
+  local -i centiseconds
+  local -F deadline=$(( EPOCHREALTIME + deadline_seconds ))
+  while [[ $seen != *"$1"* ]]; do
+    left=$(( deadline - EPOCHREALTIME ))
+    centiseconds=$(( left * 100 + 1 ))
+    if (( left <= 0 )) || ! zselect -t $centiseconds -r $terminal; then
+      print -u2 -r -- "zsh_complete: no $2 within $deadline_seconds s; the terminal showed: ${(q+)seen}"
+      exit 1
+    fi
+    if zpty -rt shell chunk; then
+      seen+=$chunk
+    elif ! zpty -t shell; then
+      print -u2 -r -- "zsh_complete: zsh ended before its $2; the terminal showed: ${(q+)seen}"
+      exit 1
+    fi
+  done
+  seen=${seen#*"$1"}
+}
+
+await '<ready-42> ' prompt
+for line; do
+  : > $work/matches
+  zpty -w -n shell "$line"$'\t'
+  await '<completion-42>' "end of completing ${(q+)line}"
+  sort -u $work/matches
+  print -r -- '<done>'
+  zpty -w -n shell $'\C-u'
+done

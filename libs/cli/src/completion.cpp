@@ -1,5 +1,7 @@
 #include "cli/completion.hpp"
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "diagnostic/utf8.hpp"
@@ -7,14 +9,38 @@
 namespace cli {
 namespace {
 
+bool is_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+// Whether a shell can offer the text as a candidate: not empty, valid UTF-8
+// and free of control characters, which no one types at a prompt.
+bool offerable(std::string_view text) {
+  if (text.empty() || !diagnostic::utf8::is_valid(text)) return false;
+  bool offerable = true;
+  diagnostic::utf8::for_each(text, [&](const diagnostic::utf8::Piece& piece) {
+    if (is_control(piece.scalar)) offerable = false;
+  });
+  return offerable;
+}
+
 // What completion needs to know of one option.
 struct Option {
-  std::string long_name;   // without dashes; may be empty
-  std::string short_name;  // the letter; may be empty
+  std::string long_name;   // without dashes; empty when it has none a shell can offer
+  std::string short_name;  // the letter; empty likewise
   bool takes_values = false;
   bool repeatable = false;
-  std::vector<PossibleValue> values;  // visible ones
+  bool ends_parse = false;            // shows the help or the version
+  std::vector<PossibleValue> values;  // the visible ones a shell can offer
+  std::string value_names;            // "<N>", for a value without possible values
   std::string help;
+
+  std::vector<std::string> spellings() const {
+    std::vector<std::string> names;
+    if (!long_name.empty()) names.push_back("--" + long_name);
+    if (!short_name.empty()) names.push_back("-" + short_name);
+    return names;
+  }
 };
 
 std::vector<Option> options_of(const Command& command) {
@@ -22,34 +48,24 @@ std::vector<Option> options_of(const Command& command) {
   for (const auto& arg : command.args()) {
     if (arg.is_positional() || arg.is_hidden()) continue;
     Option option;
-    option.long_name = arg.long_name().value_or("");
-    if (arg.short_name()) diagnostic::utf8::append(option.short_name, *arg.short_name());
+    if (arg.long_name() && offerable(*arg.long_name())) option.long_name = *arg.long_name();
+    if (arg.short_name()) {
+      std::string letter;
+      diagnostic::utf8::append(letter, *arg.short_name());
+      if (offerable(letter)) option.short_name = letter;
+    }
+    if (option.long_name.empty() && option.short_name.empty()) continue;
     option.takes_values = arg.takes_values();
     option.repeatable = arg.action() == ArgAction::Append;
+    option.ends_parse = arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
     for (const auto& value : arg.possible_values()) {
-      if (!value.hidden) option.values.push_back(value);
+      if (!value.hidden && offerable(value.text)) option.values.push_back(value);
     }
+    option.value_names = value_names_form(arg);
     option.help = arg.help();
     options.push_back(std::move(option));
   }
   return options;
-}
-
-std::vector<std::string> spellings(const Option& option) {
-  std::vector<std::string> names;
-  if (!option.long_name.empty()) names.push_back("--" + option.long_name);
-  if (!option.short_name.empty()) names.push_back("-" + option.short_name);
-  return names;
-}
-
-// A shell function name made of the program name's letters, digits and underscores.
-std::string function_name(std::string_view program) {
-  std::string name = "_";
-  for (const char c : program) {
-    const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    name.push_back(word ? c : '_');
-  }
-  return name;
 }
 
 // Single-quoted for bash and zsh: every character stands for itself.
@@ -77,12 +93,24 @@ std::string fish_quote(std::string_view text) {
   return out;
 }
 
-// A line of text for a description: line breaks and tabs become blanks.
+// Each text quoted, after a blank.
+template <typename Quote>
+std::string quoted_words(const std::vector<std::string>& texts, Quote&& quote) {
+  std::string out;
+  for (const auto& text : texts) out += " " + quote(text);
+  return out;
+}
+
+// A line of text for a description: line breaks, tabs and other control characters become blanks.
 std::string one_line(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) {
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-  }
+  std::string out;
+  diagnostic::utf8::for_each(text, [&](const diagnostic::utf8::Piece& piece) {
+    if (is_control(piece.scalar)) {
+      out.push_back(' ');
+    } else {
+      out.append(piece.bytes);
+    }
+  });
   return out;
 }
 
@@ -97,177 +125,226 @@ std::string describe_item(std::string_view item, std::string_view description) {
   return sh_quote(out);
 }
 
-std::string case_pattern(const Option& option) {
-  std::string pattern;
-  for (const auto& name : spellings(option)) {
-    if (!pattern.empty()) pattern.append("|");
-    pattern.append(sh_quote(name));
+// A zsh message, where "%" starts a prompt escape.
+std::string zsh_message(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '%') out.push_back('%');
+    out.push_back(c);
   }
+  return sh_quote(one_line(out));
+}
+
+// A case pattern that matches exactly the names: 'a' | 'b'.
+std::string case_pattern(const std::vector<std::string>& names) {
+  std::string pattern;
+  for (const auto& name : names) pattern += (pattern.empty() ? "" : " | ") + sh_quote(name);
   return pattern;
 }
 
-// The bash and zsh scripts share their shape; these write the parts that
-// differ only in the shell's own words.
+// The spellings of the flags that end the parse: after them there is nothing to offer.
+std::vector<std::string> stop_spellings(const std::vector<Option>& options) {
+  std::vector<std::string> names;
+  for (const auto& option : options) {
+    if (!option.ends_parse) continue;
+    for (const auto& name : option.spellings()) names.push_back(name);
+  }
+  return names;
+}
 
-// `case $option in ... esac`: a branch for each option that takes values,
-// holding what `values` writes for it, then `finish`.
-template <typename Values>
-std::string value_branches(const std::vector<Option>& options, Values&& values,
-                           std::string_view finish) {
-  std::string s = "  case $option in\n";
+// `case $option in ... esac` with a branch for each option that takes values,
+// holding what `body` writes for it; `open` starts a pattern ("(" for zsh).
+template <typename Body>
+std::string value_case(const std::vector<Option>& options, std::string_view open, Body&& body) {
+  std::string branches;
   for (const auto& option : options) {
     if (!option.takes_values) continue;
-    s += "    " + case_pattern(option) + ")\n" + values(option);
-    s += "      " + std::string(finish) + "\n      ;;\n";
+    branches +=
+        "    " + std::string(open) + case_pattern(option.spellings()) + ")\n" + body(option);
   }
-  return s + "  esac\n";
+  return branches.empty() ? std::string() : "  case $option in\n" + branches + "  esac\n";
 }
 
-// A line for each option that appends what `items` gives for it to `offered`,
-// unless it may not repeat and `seen` holds for one of its spellings.
-template <typename Items, typename Seen>
-std::string offer_lines(const std::vector<Option>& options, Items&& items, Seen&& seen,
-                        std::string_view open, std::string_view close) {
-  std::string s;
+// The option table the bash and zsh scripts share: every spelling, its entry
+// for the shell, the option it names (counted from `first`), and for each
+// option whether it may be given again; each a list of words for an array.
+struct OptionTable {
+  std::string names, items, of, again;
+};
+
+template <typename Item>
+OptionTable option_table(const std::vector<Option>& options, int first, Item&& item) {
+  OptionTable table;
+  const auto add = [](std::string& list, const std::string& word) {
+    list += (list.empty() ? "" : " ") + word;
+  };
+  int index = first;
   for (const auto& option : options) {
-    if (option.repeatable) {
-      s += "    offered+=(" + items(option) + ")\n";
-      continue;
+    for (const auto& name : option.spellings()) {
+      add(table.names, sh_quote(name));
+      add(table.items, item(name, option));
+      add(table.of, std::to_string(index));
     }
-    std::string test;
-    for (const auto& name : spellings(option)) test += (test.empty() ? "" : " || ") + seen(name);
-    s += "    " + std::string(open) + test + std::string(close) + " || offered+=(" + items(option) +
-         ")\n";
+    add(table.again, option.repeatable ? "1" : "0");
+    ++index;
   }
-  return s;
-}
-
-// Completes file names at the cursor, as bash should for positionals.
-constexpr const char* kBashFiles =
-    "compopt -o filenames 2>/dev/null\n"
-    "COMPREPLY=($(compgen -f -- \"$cur\"))\n";
-
-// `lines` with every line indented by `indent` blanks.
-std::string indented(std::string_view lines, std::size_t indent) {
-  std::string out;
-  for (std::size_t start = 0; start < lines.size();) {
-    auto end = lines.find('\n', start);
-    if (end == std::string_view::npos) end = lines.size();
-    out.append(indent, ' ').append(lines.substr(start, end - start)).append("\n");
-    start = end + 1;
-  }
-  return out;
+  return table;
 }
 
 std::string bash_script(const std::vector<Option>& options, std::string_view program) {
-  const auto function = function_name(program);
+  const auto function = completion_function_name(program);
   std::string s;
   s += "# bash completion for " + std::string(program) +
        ", generated from its command-line declaration.\n";
+  s += "# The word as the command will receive it, in REPLY: quotes and backslashes\n";
+  s += "# removed, nothing expanded.\n";
+  s += function + "_unquote() {\n";
+  s += R"(  local word=$1 quote= c i
+  REPLY=
+  for ((i = 0; i < ${#word}; i++)); do
+    c=${word:i:1}
+    case $quote$c in
+      "''" | '""') quote= ;;
+      \'?) REPLY+=$c ;;
+      '"\') [[ ${word:i+1:1} == [\"\\\$\`] ]] && ((i += 1)); REPLY+=${word:i:1} ;;
+      \"?) REPLY+=$c ;;
+      \\) ((i += 1)); REPLY+=${word:i:1} ;;
+      \' | \") quote=$c ;;
+      *) REPLY+=$c ;;
+    esac
+  done
+}
+)";
   s += function + "() {\n";
-  s += "  local cur=${COMP_WORDS[COMP_CWORD]} prev= option= word i\n";
-  s += "  local -a used=() offered=()\n";
+  s += "  local raw=${COMP_WORDS[COMP_CWORD]} prev= option= lead= cur= mode= word i j REPLY\n";
+  s += "  local -a used=() candidates=()\n";
+  s += "  COMPREPLY=()\n";
   s += "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD-1]}\n";
   s += "  for ((i = 1; i < COMP_CWORD; i++)); do\n";
-  s += "    word=${COMP_WORDS[i]}\n";
-  s += "    if [[ $word == -- ]]; then\n";
-  s += indented(kBashFiles, 6);
-  s += "      return 0\n";
-  s += "    fi\n";
-  s += "    used+=(\"${word%%=*}\")\n";
-  s += "  done\n";
-  s += "  # \"--option=value\" arrives as \"--option\" \"=\" \"value\" where \"=\" breaks words.\n";
-  s += "  if [[ $cur == = ]]; then\n";
-  s += "    option=$prev cur=\n";
-  s += "  elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then\n";
-  s += "    option=${COMP_WORDS[COMP_CWORD-2]}\n";
-  s += "  elif [[ $cur == --*=* ]]; then\n";
-  s += "    option=${cur%%=*} cur=${cur#*=}\n";
-  s += "  elif [[ $cur != -?* ]]; then\n";
-  s += "    option=$prev\n";
-  s += "  fi\n";
-  s += value_branches(
-      options,
-      [](const Option& option) -> std::string {
-        if (option.values.empty()) return indented(kBashFiles, 6);
-        std::string words;
-        for (const auto& value : option.values) words += (words.empty() ? "" : " ") + value.text;
-        return "      COMPREPLY=($(compgen -W " + sh_quote(words) + " -- \"$cur\"))\n";
-      },
-      "return 0");
-  s += "  if [[ $cur == -* ]]; then\n";
-  s += offer_lines(
-      options,
-      [](const Option& option) {
-        std::string names;
-        for (const auto& name : spellings(option))
-          names += (names.empty() ? "" : " ") + sh_quote(name);
-        return names;
-      },
-      [](const std::string& name) {
-        return "\" ${used[*]} \" == *" + sh_quote(" " + name + " ") + "*";
-      },
-      "[[ ", " ]]");
-  s += "    COMPREPLY=($(compgen -W \"${offered[*]}\" -- \"$cur\"))\n";
-  s += "    return 0\n";
-  s += "  fi\n";
-  s += indented(kBashFiles, 2);
-  s += "}\n";
+  s += "    " + function + "_unquote \"${COMP_WORDS[i]}\"\n";
+  s += "    case $REPLY in\n";
+  s += "      --) mode=files; break ;;\n";
+  if (const auto stops = stop_spellings(options); !stops.empty()) {
+    s += "      " + case_pattern(stops) + ") return 0 ;;  # the parse ends there\n";
+  }
+  s += R"(    esac
+    used+=("${REPLY%%=*}")
+  done
+  # "--option=value" arrives as "--option" "=" "value" where "=" breaks words.
+  if [[ -n $mode ]]; then
+    :
+  elif [[ $raw == = ]]; then
+    option=$prev raw=
+  elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
+    option=${COMP_WORDS[COMP_CWORD-2]}
+  elif [[ $raw == --*=* ]]; then
+    option=${raw%%=*} lead=${raw%%=*}= raw=${raw#*=}
+  elif [[ $raw != -?* ]]; then
+    option=$prev
+  fi
+)";
+  s += "  " + function + "_unquote \"$option\"; option=$REPLY\n";
+  s += "  " + function + "_unquote \"$raw\"; cur=$REPLY\n";
+  s += value_case(options, "", [](const Option& option) -> std::string {
+    if (option.values.empty()) return "      return 0 ;;  # no list of values to offer from\n";
+    std::vector<std::string> texts;
+    for (const auto& value : option.values) texts.push_back(value.text);
+    return "      candidates=(" + quoted_words(texts, sh_quote).substr(1) + ") mode=words ;;\n";
+  });
+  const auto table = option_table(options, 0, [](const std::string&, const Option&) { return ""; });
+  s += "  if [[ -z $mode && $cur == -* ]]; then\n";
+  s += "    # Each spelling, the option it names, and whether that option may be given again.\n";
+  s += "    local -a names=(" + table.names + ") of=(" + table.of + ") again=(" + table.again +
+       ") taken=()\n";
+  s += R"(    for word in "${used[@]}"; do
+      for ((j = 0; j < ${#names[@]}; j++)); do
+        [[ $word == "${names[j]}" ]] && taken[of[j]]=1
+      done
+    done
+    for ((j = 0; j < ${#names[@]}; j++)); do
+      ((again[of[j]] || !taken[of[j]])) && candidates+=("${names[j]}")
+    done
+    mode=words
+  fi
+  # Inserted quoted, as file names are.
+  compopt -o filenames 2>/dev/null
+  if [[ $mode == words ]]; then
+    # Declared texts: compared literally, never expanded.
+    for word in "${candidates[@]}"; do
+      [[ $word == "$cur"* ]] && COMPREPLY+=("$lead$word")
+    done
+  else
+    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+  fi
+}
+)";
   s += "complete -F " + function + " " + sh_quote(program) + "\n";
   return s;
 }
 
 std::string zsh_script(const std::vector<Option>& options, std::string_view program) {
-  const auto function = function_name(program);
+  const auto function = completion_function_name(program);
   std::string s;
   s += "#compdef " + std::string(program) + "\n";
   s += "# zsh completion for " + std::string(program) +
        ", generated from its command-line declaration.\n";
   s += function + "() {\n";
-  s += "  local cur=${words[CURRENT]} prev=${words[CURRENT-1]} option word\n";
-  s += "  local -a used offered values\n";
-  s += "  local i\n";
-  s += "  for (( i = 2; i < CURRENT; i++ )); do\n";
-  s += "    word=${words[i]}\n";
-  s += "    if [[ $word == -- ]]; then\n";
-  s += "      _files\n";
-  s += "      return\n";
-  s += "    fi\n";
-  s += "    used+=(\"${word%%=*}\")\n";
-  s += "  done\n";
-  s += "  if [[ $cur == --*=* ]]; then\n";
-  s += "    option=${cur%%=*}\n";
-  s += "    compset -P '*='\n";
-  s += "  elif [[ $cur != -?* ]]; then\n";
-  s += "    option=$prev\n";
-  s += "  fi\n";
-  s += value_branches(
-      options,
-      [](const Option& option) -> std::string {
-        if (option.values.empty()) return "      _files\n";
-        std::string items;
-        for (const auto& value : option.values) {
-          items += (items.empty() ? "" : " ") + describe_item(value.text, value.help);
-        }
-        return "      values=(" + items + ")\n      _describe -t values 'value' values\n";
-      },
-      "return");
+  s += R"(  local cur=${words[CURRENT]} prev=${words[CURRENT-1]} option word i j
+  local -a used names items of again taken offered values
+  for (( i = 2; i < CURRENT; i++ )); do
+    word=${(Q)words[i]}
+    case $word in
+      (--) _files; return ;;
+)";
+  if (const auto stops = stop_spellings(options); !stops.empty()) {
+    s += "      (" + case_pattern(stops) + ") return 1 ;;  # the parse ends there\n";
+  }
+  s += R"(    esac
+    used+=("${word%%=*}")
+  done
+  if [[ $cur == --*=* ]]; then
+    option=${(Q)${cur%%=*}}
+    compset -P '*='
+  elif [[ $cur != -?* ]]; then
+    option=${(Q)prev}
+  fi
+)";
+  s += value_case(options, "(", [](const Option& option) -> std::string {
+    // Without a list of values there is nothing to offer; the message says what is expected.
+    if (option.values.empty()) {
+      return "      _message -e values " + zsh_message(option.value_names) +
+             "\n      return 1 ;;\n";
+    }
+    std::string items;
+    for (const auto& value : option.values) {
+      items += (items.empty() ? "" : " ") + describe_item(value.text, value.help);
+    }
+    return "      values=(" + items +
+           ")\n      _describe -t values 'value' values\n      return ;;\n";
+  });
+  const auto table = option_table(options, 1, [](const std::string& name, const Option& option) {
+    return describe_item(name, option.help);
+  });
   s += "  if [[ $cur == -* ]]; then\n";
-  s += offer_lines(
-      options,
-      [](const Option& option) {
-        std::string items;
-        for (const auto& name : spellings(option)) {
-          items += (items.empty() ? "" : " ") + describe_item(name, option.help);
-        }
-        return items;
-      },
-      [](const std::string& name) { return "${used[(Ie)" + name + "]} > 0"; }, "(( ", " ))");
-  s += "    _describe -t options 'option' offered\n";
-  s += "    return\n";
-  s += "  fi\n";
-  s += "  _files\n";
-  s += "}\n";
+  s += "    # Each spelling, its entry for _describe, the option it names, and whether\n";
+  s += "    # that option may be given again.\n";
+  s += "    names=(" + table.names + ")\n";
+  s += "    items=(" + table.items + ")\n";
+  s += "    of=(" + table.of + ") again=(" + table.again + ")\n";
+  s += R"(    for word in $used; do
+      for (( j = 1; j <= $#names; j++ )); do
+        [[ $word == "$names[j]" ]] && taken[of[j]]=1
+      done
+    done
+    for (( j = 1; j <= $#names; j++ )); do
+      (( again[of[j]] || ! taken[of[j]] )) && offered+=("$items[j]")
+    done
+    _describe -t options 'option' offered
+    return
+  fi
+  _files
+}
+)";
   s += "if [[ ${funcstack[1]} == " + function + " ]]; then\n";
   s += "  " + function + " \"$@\"\n";
   s += "else\n";
@@ -276,35 +353,80 @@ std::string zsh_script(const std::vector<Option>& options, std::string_view prog
   return s;
 }
 
+// The fish function that prints the possible values of `option`, one a line
+// with the description after a tab, as fish reads them.
+std::string fish_values_function(const std::string& prefix, const Option& option) {
+  return prefix + (option.long_name.empty()
+                       ? "_values_short" + completion_function_name(option.short_name)
+                       : "_values_long" + completion_function_name(option.long_name));
+}
+
+// `text` with each key replaced by its value.
+std::string filled(std::string_view text,
+                   std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+  std::string out(text);
+  for (const auto& [key, value] : values) {
+    for (auto at = out.find(key); at != std::string::npos; at = out.find(key, at + value.size())) {
+      out.replace(at, key.size(), value);
+    }
+  }
+  return out;
+}
+
+// The fish functions the completions' conditions call, named after {prefix}.
+constexpr std::string_view kFishHelpers =
+    R"(# Whether the parse has ended: a flag that shows the help or the version
+# came before the cursor, and no lone "--" before it.
+function {prefix}_stopped
+    for token in (commandline -opc)[2..-1]
+        test "$token" = --; and return 1
+{stops}
+    end
+    return 1
+end
+# Whether TOKEN is "--LONG=...", LONG taken literally.
+function {prefix}_sets --argument-names long token
+    set -l parts (string split -m 1 = -- $token)
+    test (count $parts) -eq 2; and test "$parts[1]" = "--$long"
+end
+# Whether an option may be offered: never after a lone "--" or the end of
+# the parse, and once only unless it repeats; always while its own value is
+# being completed.
+function {prefix}_may_offer --argument-names long short repeatable takes_value
+    set -l tokens (commandline -opc)
+    contains -- -- $tokens; and return 1
+    {prefix}_stopped; and return 1
+    if test "$takes_value" = yes
+        test -n "$long"; and test "$tokens[-1]" = "--$long"; and return 0
+        test -n "$short"; and test "$tokens[-1]" = "-$short"; and return 0
+        test -n "$long"; and {prefix}_sets $long (commandline -ct); and return 0
+    end
+    test "$repeatable" = yes; and return 0
+    for token in $tokens[2..-1]
+        test -n "$long"; and test "$token" = "--$long"; and return 1
+        test -n "$long"; and {prefix}_sets $long $token; and return 1
+        test -n "$short"; and test "$token" = "-$short"; and return 1
+    end
+    return 0
+end
+)";
+
 std::string fish_script(const std::vector<Option>& options, std::string_view program) {
-  const auto prefix = "_" + function_name(program);
+  const auto prefix = "_" + completion_function_name(program);
   const std::string quoted_program = fish_quote(program);
+  const auto stops = stop_spellings(options);
   std::string s;
   s += "# fish completion for " + std::string(program) +
        ", generated from its command-line declaration.\n";
   s += "\n";
-  s += "# Whether an option may be offered: never after a lone \"--\", and once only\n";
-  s += "# unless it repeats; always while its own value is being completed.\n";
-  s += "function " + prefix + "_may_offer --argument-names long short repeatable\n";
-  s += "    set -l tokens (commandline -opc)\n";
-  s += "    contains -- -- $tokens; and return 1\n";
-  s += "    test -n \"$long\"; and test \"$tokens[-1]\" = \"--$long\"; and return 0\n";
-  s += "    test -n \"$short\"; and test \"$tokens[-1]\" = \"-$short\"; and return 0\n";
-  s += "    test -n \"$long\"; and string match -q -- \"--$long=*\" (commandline -ct); and return "
-       "0\n";
-  s += "    test \"$repeatable\" = yes; and return 0\n";
-  s += "    for token in $tokens[2..-1]\n";
-  s += "        test -n \"$long\"; and string match -q -- \"--$long\" \"$token\"; and return 1\n";
-  s += "        test -n \"$long\"; and string match -q -- \"--$long=*\" \"$token\"; and return 1\n";
-  s += "        test -n \"$short\"; and test \"$token\" = \"-$short\"; and return 1\n";
-  s += "    end\n";
-  s += "    return 0\n";
-  s += "end\n";
+  const std::string stops_line =
+      stops.empty()
+          ? ""
+          : "        contains -- $token" + quoted_words(stops, fish_quote) + "; and return 0\n";
+  s += filled(kFishHelpers, {{"{prefix}", prefix}, {"{stops}\n", stops_line}});
   for (const auto& option : options) {
     if (option.values.empty()) continue;
-    // One candidate a line, the description after a tab, as fish reads them.
-    s += "function " + prefix + "_values" + function_name(option.long_name + option.short_name) +
-         "\n";
+    s += "function " + fish_values_function(prefix, option) + "\n";
     s += "    printf '%s\\n'";
     for (const auto& value : option.values) {
       s += " " + fish_quote(value.text);
@@ -312,19 +434,20 @@ std::string fish_script(const std::vector<Option>& options, std::string_view pro
     }
     s += "\nend\n";
   }
+  s += "complete -c " + quoted_program + " -n " + fish_quote(prefix + "_stopped") + " -f\n";
   for (const auto& option : options) {
     std::string line = "complete -c " + quoted_program;
     line += " -n " +
             fish_quote(prefix + "_may_offer " + fish_quote(option.long_name) + " " +
-                       fish_quote(option.short_name) + " " + (option.repeatable ? "yes" : "no"));
+                       fish_quote(option.short_name) + " " + (option.repeatable ? "yes" : "no") +
+                       " " + (option.takes_values ? "yes" : "no"));
     if (!option.long_name.empty()) line += " -l " + fish_quote(option.long_name);
     if (!option.short_name.empty()) line += " -s " + fish_quote(option.short_name);
     if (!option.help.empty()) line += " -d " + fish_quote(one_line(option.help));
     if (option.takes_values && option.values.empty()) {
-      line += " -r -F";
+      line += " -x";  // a value, but no list to offer from
     } else if (option.takes_values) {
-      line += " -x -a " + fish_quote("(" + prefix + "_values" +
-                                     function_name(option.long_name + option.short_name) + ")");
+      line += " -x -a " + fish_quote("(" + fish_values_function(prefix, option) + ")");
     }
     s += line + "\n";
   }
@@ -333,7 +456,48 @@ std::string fish_script(const std::vector<Option>& options, std::string_view pro
 
 }  // namespace
 
-std::string completion_script(Command& command, Shell shell, std::string_view program) {
+std::optional<std::string> completion_program_problem(std::string_view program) {
+  if (program.empty()) return "the program name is empty";
+  if (!diagnostic::utf8::is_valid(program)) return "the program name is not valid UTF-8";
+  bool blank_or_control = false;
+  diagnostic::utf8::for_each(program, [&](const diagnostic::utf8::Piece& piece) {
+    if (piece.scalar == U' ' || is_control(piece.scalar)) blank_or_control = true;
+  });
+  if (blank_or_control) {
+    return "the program name has a blank or a control character; a shell takes it as one word";
+  }
+  if (program.find('=') != std::string_view::npos) {
+    return "the program name has \"=\"; a shell reads NAME=... as an assignment";
+  }
+  if (program.front() == '-') {
+    return "the program name starts with \"-\"; the shells' registration commands read it as an "
+           "option";
+  }
+  return std::nullopt;
+}
+
+std::string completion_function_name(std::string_view program) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string name = "_";
+  for (const char c : program) {
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (kept) {
+      name.push_back(c);
+    } else if (c == '_') {
+      name.append("__");
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      name.push_back('_');
+      name.push_back(kHex[byte >> 4]);
+      name.push_back(kHex[byte & 0xF]);
+    }
+  }
+  return name;
+}
+
+fallible::Result<std::string, std::string> completion_script(Command& command, Shell shell,
+                                                             std::string_view program) {
+  if (auto problem = completion_program_problem(program)) return fallible::fail(*problem);
   command.complete();
   const auto options = options_of(command);
   switch (shell) {
@@ -344,7 +508,7 @@ std::string completion_script(Command& command, Shell shell, std::string_view pr
     case Shell::Fish:
       return fish_script(options, program);
   }
-  return {};
+  return fallible::fail(std::string("unknown shell"));
 }
 
 }  // namespace cli

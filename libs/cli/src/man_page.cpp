@@ -1,12 +1,78 @@
 #include "cli/man_page.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
-#include "cli/help.hpp"
+#include "cli/entry.hpp"
 #include "diagnostic/utf8.hpp"
 
 namespace cli {
 namespace {
+
+enum class Breaks { Keep, AsBlanks };
+
+// Escapes `text` for roff, assumed to start a line. A line break either stays
+// one, an empty line becoming ".sp", or becomes a blank; `hyphens` says
+// whether "-" becomes the minus sign "\-" that options need.
+std::string escape(std::string_view text, Breaks breaks, bool hyphens = true) {
+  std::string out;
+  out.reserve(text.size());
+  bool line_start = true;
+  bool paragraph = false;  // an empty line came: a break before the next text
+  std::size_t blanks = 0;  // blanks not written yet, for none may end a line
+  diagnostic::utf8::for_each(text, [&](const diagnostic::utf8::Piece& piece) {
+    char32_t c = piece.scalar;
+    if (c == U'\n' && breaks == Breaks::Keep) {
+      if (blanks > 0 && !line_start) out.append(blanks, ' ').append("\\&");
+      blanks = 0;
+      if (!line_start) out.push_back('\n');
+      paragraph = line_start && !out.empty();
+      line_start = true;
+      return;
+    }
+    if (c == U'\t' || c == U'\n' || c == U'\r') c = U' ';
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) c = U' ';  // control characters
+    if (c == U' ') {
+      ++blanks;
+      return;
+    }
+    if (paragraph) out += ".sp\n";
+    paragraph = false;
+    if (line_start && blanks == 0 && (c == U'.' || c == U'\'')) out += "\\&";
+    out.append(blanks, ' ');
+    blanks = 0;
+    line_start = false;
+    switch (c) {
+      case U'\\':
+        out += "\\e";
+        return;
+      case U'-':
+        out += hyphens ? "\\-" : "-";
+        return;
+      case U'\'':
+        out += "\\(aq";
+        return;
+      case U'`':
+        out += "\\(ga";
+        return;
+      case U'"':
+        out += "\\(dq";
+        return;
+      default:
+        break;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      return;
+    }
+    char escape[16];
+    std::snprintf(escape, sizeof escape, "\\[u%04X]", static_cast<unsigned>(c));
+    out += escape;
+  });
+  if (blanks > 0 && !line_start) out.append(blanks, ' ').append("\\&");
+  if (line_start && !out.empty()) out.pop_back();  // the text's last line break
+  return out;
+}
 
 std::string upper(std::string_view text) {
   std::string out(text);
@@ -16,27 +82,42 @@ std::string upper(std::string_view text) {
   return out;
 }
 
-// A quoted argument of .TH, where only backslashes and quotes need escapes
-// (an escaped hyphen would stop the date from reading as one).
+// A quoted argument of .TH (an escaped hyphen would stop the date from reading as one).
 std::string th_field(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '\\') {
-      out += "\\e";
-    } else if (c == '"') {
-      out += "\\(dq";
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out + "\"";
+  return "\"" + escape(text, Breaks::AsBlanks, false) + "\"";
 }
 
 std::string bold(std::string_view text) {
-  return "\\fB" + roff_escape(text) + "\\fR";
+  return "\\fB" + roff_escape_line(text) + "\\fR";
 }
 std::string italic(std::string_view text) {
-  return "\\fI" + roff_escape(text) + "\\fR";
+  return "\\fI" + roff_escape_line(text) + "\\fR";
+}
+
+// The value names as the page shows them: each once, bracketed for an optional
+// positional, and "..." where more values may follow. One name stands for as
+// many values as a fixed count asks for; otherwise a minimum above the names
+// shown is said in the entry's notes.
+struct ValueForm {
+  std::string text;
+  std::size_t shown = 0;  // values the names stand for
+};
+
+ValueForm value_form(const Arg& arg) {
+  ValueForm form;
+  if (!arg.takes_values()) return form;
+  const auto range = arg.num_values();
+  std::vector<std::string> names = arg.value_names();
+  if (names.empty()) names.push_back(arg.id());
+  if (names.size() == 1 && range.min == range.max) names.assign(range.min, names.front());
+  const bool bracketed = arg.is_positional() && !arg.is_required();
+  for (const auto& name : names) {
+    if (!form.text.empty()) form.text += " ";
+    form.text += (bracketed ? "[" : "<") + name + (bracketed ? "]" : ">");
+  }
+  form.shown = names.size();
+  if (range.max > form.shown || (arg.is_positional() && arg.accumulates())) form.text += "...";
+  return form;
 }
 
 // The display form with the names in bold and the value names in italics.
@@ -48,7 +129,7 @@ std::string display_form_roff(const Arg& arg) {
     out = bold(letter) + ", ";
   }
   const auto name = display_name(arg);
-  const auto values = value_names_form(arg);
+  const auto values = value_form(arg).text;
   if (!name.empty()) out += bold(name);
   if (!name.empty() && !values.empty()) out += " ";
   if (!values.empty()) out += italic(values);
@@ -58,7 +139,7 @@ std::string display_form_roff(const Arg& arg) {
 void argument(std::string& page, const Arg& arg) {
   page += ".TP\n" + display_form_roff(arg) + "\n";
   const auto& help = arg.long_help().empty() ? arg.help() : arg.long_help();
-  if (!help.empty()) page += roff_escape(help) + "\n";
+  if (const auto text = roff_escape(help); !text.empty()) page += text + "\n";
   std::vector<const PossibleValue*> values;
   for (const auto& value : arg.possible_values()) {
     if (!value.hidden) values.push_back(&value);
@@ -67,59 +148,73 @@ void argument(std::string& page, const Arg& arg) {
     page += ".RS\n.PP\nPossible values:\n";
     for (const auto* value : values) {
       page += ".IP \\(bu 2\n" + bold(value->text);
-      if (!value->help.empty()) page += ": " + roff_escape(value->help);
+      if (const auto text = roff_escape(value->help); !text.empty()) page += ":\n" + text;
       page += "\n";
     }
     page += ".RE\n";
   }
+  if (const auto min = arg.num_values().min; arg.takes_values() && min > value_form(arg).shown) {
+    page += ".IP\n[at least " + std::to_string(min) + " values]\n";
+  }
   if (arg.takes_values() && !arg.defaults().empty()) {
     std::string defaults;
     for (const auto& value : arg.defaults()) defaults += (defaults.empty() ? "" : " ") + value;
-    page += ".IP\n[default: " + roff_escape(defaults) + "]\n";
+    page += ".IP\n[default: " + roff_escape_line(defaults) + "]\n";
   }
+}
+
+bool is_help_or_version(const Arg& arg) {
+  return arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
+}
+
+// The program, [OPTIONS] when any option may be left out, the required
+// options and the positionals.
+std::string synopsis(const Command& command, std::string_view program) {
+  std::string line = bold(program);
+  const auto& args = command.args();
+  if (std::any_of(args.begin(), args.end(), [](const Arg& arg) {
+        return !arg.is_positional() && !arg.is_hidden() && !arg.is_required() &&
+               !is_help_or_version(arg);
+      })) {
+    line += " [OPTIONS]";
+  }
+  for (const auto& arg : args) {
+    if (!arg.is_positional() && arg.is_required() && !arg.is_hidden()) {
+      line += " " + display_form_roff(arg);
+    }
+  }
+  for (const auto& arg : args) {
+    if (arg.is_positional() && !arg.is_hidden()) line += " " + display_form_roff(arg);
+  }
+  return line;
+}
+
+// The statuses run_command() gives.
+std::string exit_status(const Command& command) {
+  const bool version =
+      std::any_of(command.args().begin(), command.args().end(),
+                  [](const Arg& arg) { return arg.action() == ArgAction::Version; });
+  const std::pair<int, std::string> statuses[] = {
+      {kExitSuccess,
+       std::string("Success; also after showing the help") + (version ? " or the version." : ".")},
+      {kExitFailure, "Failure, including output that could not be written."},
+      {kExitUsageError, "The command line was wrong; the error is on standard error."},
+  };
+  std::string section = ".SH EXIT STATUS\n";
+  for (const auto& [status, meaning] : statuses) {
+    section += ".TP\n.B " + std::to_string(status) + "\n" + roff_escape(meaning) + "\n";
+  }
+  return section;
 }
 
 }  // namespace
 
 std::string roff_escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  bool line_start = true;
-  diagnostic::utf8::for_each(text, [&](const diagnostic::utf8::Piece& piece) {
-    const char32_t c = piece.scalar;
-    if (line_start && (c == '.' || c == '\'')) out += "\\&";
-    line_start = c == '\n';
-    switch (c) {
-      case U'\\':
-        out += "\\e";
-        return;
-      case U'-':
-        out += "\\-";
-        return;
-      case U'\'':
-        out += "\\(aq";
-        return;
-      case U'`':
-        out += "\\(ga";
-        return;
-      case U'"':
-        out += "\\(dq";
-        return;
-      case U'\t':
-        out += ' ';
-        return;
-      default:
-        break;
-    }
-    if (c < 0x80 && (c >= 0x20 || c == U'\n')) {
-      out.push_back(static_cast<char>(c));
-      return;
-    }
-    char escape[16];
-    std::snprintf(escape, sizeof escape, "\\[u%04X]", static_cast<unsigned>(c));
-    out += c < 0x20 || c == 0x7F ? std::string(" ") : std::string(escape);
-  });
-  return out;
+  return escape(text, Breaks::Keep);
+}
+
+std::string roff_escape_line(std::string_view text) {
+  return escape(text, Breaks::AsBlanks);
 }
 
 std::string man_page(Command& command, std::string_view program, std::string_view date,
@@ -128,16 +223,11 @@ std::string man_page(Command& command, std::string_view program, std::string_vie
   std::string page;
   page += ".TH " + th_field(upper(program)) + " " + std::to_string(section) + " " + th_field(date) +
           " " + th_field(command.name() + " " + command.version()) + " \"User Commands\"\n";
-  page += ".SH NAME\n" + roff_escape(program) + " \\- " + roff_escape(command.about()) + "\n";
-
-  // The usage line as the help shows it, under the program's own name.
-  Command named = command;
-  named.program_name(program);
-  const auto usage = plain_text(usage_text(named));
-  page += ".SH SYNOPSIS\n" + bold(named.display_name()) +
-          roff_escape(std::string_view(usage).substr(named.display_name().size())) + "\n";
-  if (!command.long_about().empty()) {
-    page += ".SH DESCRIPTION\n" + roff_escape(command.long_about()) + "\n";
+  page +=
+      ".SH NAME\n" + roff_escape_line(program) + " \\- " + roff_escape_line(command.about()) + "\n";
+  page += ".SH SYNOPSIS\n" + synopsis(command, program) + "\n";
+  if (const auto text = roff_escape(command.long_about()); !text.empty()) {
+    page += ".SH DESCRIPTION\n" + text + "\n";
   }
 
   bool any_positional = false, any_option = false;
@@ -157,7 +247,10 @@ std::string man_page(Command& command, std::string_view program, std::string_vie
       if (!arg.is_positional() && !arg.is_hidden()) argument(page, arg);
     }
   }
-  if (!command.version().empty()) page += ".SH VERSION\n" + roff_escape(command.version()) + "\n";
+  page += exit_status(command);
+  if (const auto text = roff_escape_line(command.version()); !text.empty()) {
+    page += ".SH VERSION\n" + text + "\n";
+  }
   return page;
 }
 

@@ -1,14 +1,419 @@
-// Completion scripts and manual pages generated from a declaration.
+// Completion scripts and manual pages generated from a declaration, tried in
+// the real shells and roff tools.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/cli.hpp"
 #include "sample_command.hpp"
 
 namespace {
+
+namespace fs = std::filesystem;
+using cli::Shell;
+
+const fs::path kDrivers = fs::path(VENNASTREL_SOURCE_ROOT) / "tests" / "shell";
+
+// A folder of the test's own, removed with everything in it.
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = testing::TempDir() + "cli_generate_XXXXXX";
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void write(const fs::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::set<std::string> entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+struct Ran {
+  int status = -1;
+  std::string out;  // both streams
+};
+
+// Runs the command (no shell in between) in `cwd`.
+Ran run(const std::vector<std::string>& command, const fs::path& cwd) {
+  std::vector<char*> argv;
+  for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::dup2(fds[1], STDERR_FILENO);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    if (::chdir(cwd.c_str()) == 0) ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  Ran ran;
+  char buffer[4096];
+  for (;;) {
+    const auto n = ::read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    ran.out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  if (pid < 0) return ran;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return ran;
+}
+
+constexpr std::string_view kEnd = "<end>\n";
+
+// Runs a bash command line that prints kEnd once everything before it
+// succeeded, and returns what came before the marker; a failure of the test
+// when the status is not 0 or the marker is missing, so that a shell that
+// could not run never passes for one that offered nothing.
+std::string checked_output(const std::vector<std::string>& command, const fs::path& cwd) {
+  const auto ran = run(command, cwd);
+  if (ran.status != 0 || !ran.out.ends_with(kEnd)) {
+    ADD_FAILURE() << "status " << ran.status << " from " << command[4] << ":\n" << ran.out;
+    return {};
+  }
+  return ran.out.substr(0, ran.out.size() - kEnd.size());
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// `bash -c SCRIPT` with the arguments, bounded by a deadline.
+std::vector<std::string> bash_c(std::string script, std::vector<std::string> arguments) {
+  std::vector<std::string> command{
+      "timeout", "120", "bash", "-c", std::move(script) + " && printf '<end>\\n'", "_"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+// The output of a run that prints "<done>" after each of `count` records, split there.
+std::vector<std::string> records(const std::string& output, std::size_t count) {
+  std::vector<std::string> split(1);
+  for (const auto& line : lines_of(output)) {
+    if (line == "<done>") {
+      split.emplace_back();
+    } else {
+      split.back() += line + "\n";
+    }
+  }
+  split.pop_back();
+  if (split.size() != count) {
+    ADD_FAILURE() << split.size() << " records for " << count << ":\n" << output;
+    split.resize(count);
+  }
+  return split;
+}
+
+const char* name_of(Shell shell) {
+  return shell == Shell::Bash ? "bash" : shell == Shell::Zsh ? "zsh" : "fish";
+}
+
+// Shells asked for completions in a folder of their own, as a user would ask:
+// through the drivers of the shell tests, and fish without any start-up file.
+// Each call starts each shell once, however many lines or scripts it is given.
+class Shells {
+ public:
+  Shells() {
+    for (const char* folder : {"play", "fpath", "sourced", "home"}) {
+      fs::create_directory(scratch_.path() / folder);
+    }
+  }
+  const fs::path& play() const { return play_; }
+
+  // The candidates the script for `program` offers for each line, sorted,
+  // without descriptions.
+  std::vector<std::vector<std::string>> offered(Shell shell, const std::string& program,
+                                                const std::string& script,
+                                                const std::vector<std::string>& lines) {
+    std::vector<std::string> arguments{script_file(shell, program, script, false)};
+    std::string command;
+    switch (shell) {
+      case Shell::Bash:
+        arguments.push_back(kDrivers / "bash_complete.sh");
+        command = R"(source "$1" && source "$2" && shift 2 &&
+for line; do bash_complete "$line" && echo "<done>" || exit 1; done)";
+        break;
+      case Shell::Zsh:
+        arguments = {kDrivers / "zsh_complete.zsh", scratch_.path() / "fpath"};
+        command = R"(zsh -f "$@")";
+        break;
+      case Shell::Fish:
+        command = fish(R"(set -g fish_complete_path; source $argv[1]; or exit 1
+for line in $argv[2..-1]; complete -C"$line"; echo "<done>"; end)");
+        break;
+    }
+    arguments.insert(arguments.end(), lines.begin(), lines.end());
+    std::vector<std::vector<std::string>> offers;
+    for (const auto& record :
+         records(checked_output(bash_c(command, arguments), play_), lines.size())) {
+      auto& candidates = offers.emplace_back();
+      for (const auto& entry : lines_of(record)) {
+        candidates.push_back(entry.substr(0, entry.find('\t')));
+      }
+      std::sort(candidates.begin(), candidates.end());
+    }
+    return offers;
+  }
+
+  // What the shell has registered for each program after loading its script
+  // as it would be loaded: sourced, or for zsh autoloaded from fpath.
+  std::vector<std::string> registrations(Shell shell, const std::vector<std::string>& programs,
+                                         const std::vector<std::string>& scripts, bool autoload) {
+    std::vector<std::string> arguments;
+    if (autoload) arguments.push_back(scratch_.path() / "fpath");
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      const auto file = script_file(shell, programs[i], scripts[i], !autoload);
+      if (!autoload) arguments.push_back(file);
+      arguments.push_back(programs[i]);
+    }
+    std::string command;
+    switch (shell) {
+      case Shell::Bash:
+        command = R"(while (($#)); do
+source "$1" && complete -p -- "$2" && echo "<done>" || exit 1; shift 2; done)";
+        break;
+      case Shell::Zsh:
+        command = autoload ? R"(zsh -f -c 'fpath=("$1" $fpath); shift
+autoload -Uz compinit && compinit -u -D || exit 1
+for name; do print -r -- "${_comps[$name]}"; print "<done>"; done' _ "$@")"
+                           : R"(zsh -f -c 'autoload -Uz compinit && compinit -u -D || exit 1
+while (($#)); do source "$1" || exit 1; print -r -- "${_comps[$2]}"; print "<done>"; shift 2
+done' _ "$@")";
+        break;
+      case Shell::Fish:
+        command = fish(R"(while set -q argv[1]; source $argv[1]; or exit 1
+complete -c $argv[2]; echo "<done>"; set -e argv[1..2]; end)");
+        break;
+    }
+    return records(checked_output(bash_c(command, arguments), play_), programs.size());
+  }
+
+ private:
+  // Where the shell reads the script from: zsh autoloads a function from the
+  // file of its name in fpath.
+  std::string script_file(Shell shell, const std::string& program, const std::string& script,
+                          bool sourced) {
+    const auto name = cli::completion_function_name(program);
+    const auto file = shell == Shell::Zsh && !sourced
+                          ? scratch_.path() / "fpath" / name
+                          : scratch_.path() / "sourced" / (name + "." + name_of(shell));
+    write(file, script);
+    return file;
+  }
+  // fish -c with `code`, the arguments as $argv, and no start-up file.
+  std::string fish(const std::string& code) const {
+    const auto home = (scratch_.path() / "home").string();
+    std::string quoted = "'";
+    for (const char c : code) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return "XDG_CONFIG_HOME='" + home + "' XDG_DATA_HOME='" + home + "' fish --no-config -c " +
+           quoted + "' \"$@\"";
+  }
+  Scratch scratch_;
+  fs::path play_ = scratch_.path() / "play";
+};
+
+constexpr Shell kShells[] = {Shell::Bash, Shell::Zsh, Shell::Fish};
+
+std::string script_for(cli::Command command, Shell shell, std::string_view program = "tool") {
+  auto script = cli::completion_script(command, shell, program);
+  if (!script) {
+    ADD_FAILURE() << script.error();
+    return {};
+  }
+  return *script;
+}
+
+using Candidates = std::vector<std::string>;
+
+// Each shell offers, for each line, exactly the candidates given.
+void expect_offers(Shells& shells, const cli::Command& command,
+                   const std::vector<std::pair<std::string, Candidates>>& cases) {
+  std::vector<std::string> lines;
+  for (const auto& [line, expected] : cases) lines.push_back(line);
+  for (const auto shell : kShells) {
+    const auto offers = shells.offered(shell, "tool", script_for(command, shell), lines);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      EXPECT_EQ(offers[i], cases[i].second) << name_of(shell) << ": " << lines[i];
+    }
+  }
+}
+
+TEST(CompletionScript, RepeatableOptionsStayOfferedOthersDoNot) {
+  Shells shells;
+  expect_offers(shells, cli_test::sample_command(),
+                {
+                    {"tool --tag a --t", {"--tag"}},
+                    {"tool --level 1 --lev", {}},
+                    {"tool -v --verb", {}},
+                    {"tool --mode ", {"fast", "slow"}},
+                });
+}
+
+// Texts that mean something to a shell; each must come back as itself.
+const std::vector<std::string> kAwkward = {"$(touch made-by-dollar)",
+                                           "`touch made-by-backtick`",
+                                           "*",
+                                           "a b",
+                                           "it's",
+                                           "\"",
+                                           "\\",
+                                           ";touch made-by-semicolon",
+                                           "[ab]",
+                                           "~",
+                                           "!",
+                                           "a:b",
+                                           "%d",
+                                           "-dash",
+                                           "$HOME"};
+
+cli::Command awkward_command() {
+  std::vector<cli::PossibleValue> values;
+  for (const auto& text : kAwkward) values.push_back({text, "help of " + text, false});
+  cli::Command command("tool");
+  command.version("1")
+      .arg(cli::Arg("mode").long_name("mode").possible_values(values).help("$(touch made-by-help)"))
+      .arg(cli::Arg("count").long_name("count").value_name("%d $(touch made-by-message)"))
+      .arg(cli::Arg("quote").long_name("it's").action(cli::ArgAction::SetTrue))
+      .arg(cli::Arg("star").long_name("st*r").action(cli::ArgAction::SetTrue))
+      .arg(cli::Arg("dollar").long_name("$(touch made-by-name)").action(cli::ArgAction::SetTrue))
+      .arg(cli::Arg("backslash").long_name("back\\slash").action(cli::ArgAction::SetTrue))
+      .arg(cli::Arg("input"));
+  return command;
+}
+
+TEST(CompletionScript, DeclaredTextsComeBackLiterallyAndRunNothing) {
+  auto all = kAwkward;
+  std::sort(all.begin(), all.end());
+  Shells shells;
+  for (const char* file : {"a.dat", "b.dat"}) write(shells.play() / file, "");
+  expect_offers(shells, awkward_command(),
+                {
+                    {"tool --mode ", all},
+                    {"tool --mode a", {"a b", "a:b"}},
+                    {"tool --mode it\\'", {"it's"}},
+                    {"tool --mode 'a ", {"a b"}},
+                    {"tool --mode \\$", {"$(touch made-by-dollar)", "$HOME"}},
+                    {"tool --mode \\[", {"[ab]"}},
+                    {"tool --count ", {}},
+                    {"tool --",
+                     {"--$(touch made-by-name)", "--back\\slash", "--count", "--help", "--it's",
+                      "--mode", "--st*r", "--version"}},
+                    {"tool --it\\'s --i", {}},
+                    {"tool --it\\'s --st", {"--st*r"}},
+                    {"tool --st\\*r --b", {"--back\\slash"}},
+                });
+  EXPECT_EQ(entries(shells.play()), (std::set<std::string>{"a.dat", "b.dat"}));
+}
+
+TEST(CompletionScript, ProgramNamesNoShellCouldTakeAreRejected) {
+  for (const char* program :
+       {"", "a b", "a\tb", "dat2krv\ntouch pwned\n#", "cr\r", "del\x7f", "a=b", "-x", "bad\xff"}) {
+    for (const auto shell : kShells) {
+      cli::Command command("tool");
+      const auto script = cli::completion_script(command, shell, program);
+      EXPECT_FALSE(script.has_value()) << name_of(shell) << ": " << program;
+    }
+    EXPECT_TRUE(cli::completion_program_problem(program).has_value()) << program;
+  }
+}
+
+TEST(CompletionScript, AwkwardProgramNamesAreRegisteredAsThemselves) {
+  const std::vector<std::string> programs = {"it's",
+                                             "$(touch${IFS}made-by-dollar)",
+                                             "`touch${IFS}made-by-backtick`",
+                                             "a;touch${IFS}made-by-semicolon",
+                                             "a\"b",
+                                             "back\\slash",
+                                             "*",
+                                             "[ab]",
+                                             "~x",
+                                             "!x",
+                                             "#x",
+                                             "\xC3\xBC"};
+  Shells shells;
+  for (const auto shell : kShells) {
+    std::vector<std::string> scripts;
+    for (const auto& program : programs)
+      scripts.push_back(script_for(awkward_command(), shell, program));
+    // bash names the function, zsh's table holds it, fish lists the options.
+    const auto sourced = shells.registrations(shell, programs, scripts, false);
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      const auto function = cli::completion_function_name(programs[i]);
+      const auto expected = shell == Shell::Bash  ? "-F " + function + " "
+                            : shell == Shell::Zsh ? function + "\n"
+                                                  : std::string("-l help");
+      EXPECT_NE(sourced[i].find(expected), std::string::npos)
+          << name_of(shell) << ": " << programs[i] << ":\n"
+          << sourced[i];
+    }
+    if (shell != Shell::Zsh) continue;
+    const auto autoloaded = shells.registrations(shell, programs, scripts, true);
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+      EXPECT_EQ(autoloaded[i], cli::completion_function_name(programs[i]) + "\n") << programs[i];
+    }
+  }
+  EXPECT_TRUE(entries(shells.play()).empty());
+}
+
+TEST(CompletionScript, FunctionNamesAreDistinctForDistinctPrograms) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"dat2krv", "_dat2krv"}, {"a-b", "_a_2db"},   {"a.b", "_a_2eb"},
+      {"a_b", "_a__b"},        {"a__b", "_a____b"}, {"\xC3\xBC", "__c3_bc"},
+  };
+  std::set<std::string> names;
+  for (const auto& [program, function] : cases) {
+    EXPECT_EQ(cli::completion_function_name(program), function) << program;
+    names.insert(cli::completion_function_name(program));
+  }
+  EXPECT_EQ(names.size(), std::size(cases));
+}
+
+TEST(CompletionScript, ZshAndFishCarryValueHelp) {
+  cli::Command command("tool");
+  command.arg(cli::Arg("mode").long_name("mode").possible_values(
+      {{"a:b", "colon in the value", false}, {"it's", "quote in the value", false}}));
+  const auto zsh = script_for(command, Shell::Zsh);
+  EXPECT_NE(zsh.find("'a\\:b:colon in the value'"), std::string::npos) << zsh;
+  EXPECT_NE(zsh.find("'it'\\''s:quote in the value'"), std::string::npos) << zsh;
+  const auto fish = script_for(command, Shell::Fish);
+  EXPECT_NE(fish.find("'it\\'s'\\t'quote in the value'"), std::string::npos) << fish;
+}
 
 TEST(RoffEscape, KeepsTextLiteral) {
   const std::pair<const char*, const char*> cases[] = {
@@ -20,8 +425,15 @@ TEST(RoffEscape, KeepsTextLiteral) {
       {"`code` \"quoted\"", "\\(gacode\\(ga \\(dqquoted\\(dq"},
       {"em \xE2\x80\x94 dash", "em \\[u2014] dash"},
       {"tab\there", "tab here"},
+      {"one\n\ntwo", "one\n.sp\ntwo"},
+      {"\n\nlead\n\n\n", "lead"},
+      {"end \nnext ", "end \\&\nnext \\&"},
+      {"blank\n   \nline", "blank\n.sp\nline"},
+      {"bell\a del\x7F next\xC2\x85", "bell  del  next \\&"},
+      {"cr\r\n.so x", "cr \\&\n\\&.so x"},
   };
   for (const auto& [text, escaped] : cases) EXPECT_EQ(cli::roff_escape(text), escaped) << text;
+  EXPECT_EQ(cli::roff_escape_line("one\n.so x\n'two"), "one .so x \\(aqtwo");
 }
 
 TEST(ManPage, HasTheSectionsOfTheDeclaration) {
@@ -30,49 +442,100 @@ TEST(ManPage, HasTheSectionsOfTheDeclaration) {
   EXPECT_TRUE(page.starts_with(".TH \"TOOL\" 1 \"2026-01-02\" \"tool 1.2\" \"User Commands\"\n"))
       << page;
   for (const char* part :
-       {".SH NAME\ntool \\- Does things\n", ".SH SYNOPSIS\n\\fBtool\\fR [OPTIONS]",
+       {".SH NAME\ntool \\- Does things\n",
+        ".SH SYNOPSIS\n\\fBtool\\fR [OPTIONS] \\fI<INPUT>\\fR \\fI[REST]...\\fR\n",
         ".SH ARGUMENTS\n", ".SH OPTIONS\n", "\\fB\\-l\\fR, \\fB\\-\\-level\\fR \\fI<N>\\fR",
-        "[default: 1]", "\\fBfast\\fR", ".SH VERSION\n1.2\n"}) {
-    EXPECT_NE(page.find(part), std::string::npos) << part;
+        "\\fB\\-\\-pair\\fR \\fI<KEY> <VALUE>\\fR", "[default: 1]", "\\fBfast\\fR",
+        ".SH EXIT STATUS\n.TP\n.B 0\nSuccess; also after showing the help or the version.\n"
+        ".TP\n.B 1\nFailure, including output that could not be written.\n"
+        ".TP\n.B 2\nThe command line was wrong; the error is on standard error.\n",
+        ".SH VERSION\n1.2\n"}) {
+    EXPECT_NE(page.find(part), std::string::npos) << part << "\nin\n" << page;
   }
   EXPECT_EQ(page.find("secret"), std::string::npos);  // a hidden value
   EXPECT_EQ(page.find("debug"), std::string::npos);   // a hidden option
 }
 
-std::string bash_completions(const std::string& script, const std::string& words) {
-  const std::string path = testing::TempDir() + "tool_completion.bash";
-  std::ofstream(path) << script;
-  const std::string command = "bash -c 'source " + path + "; COMP_WORDS=(" + words +
-                              "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _tool; "
-                              "printf %s \"${COMPREPLY[*]}\"'";
-  std::string out;
-  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-      out.append(buffer, n);
-    ::pclose(pipe);
+TEST(ManPage, SynopsisNamesEachValueOnce) {
+  struct Case {
+    cli::Arg arg;
+    const char* synopsis;  // after the program's name
+    const char* note;      // in the argument's entry, or empty
+  };
+  const Case cases[] = {
+      {cli::Arg("paths").value_name("PATHS").num_values(cli::at_least(2)).required(),
+       "\\fI<PATHS>...\\fR", "[at least 2 values]"},
+      {cli::Arg("paths")
+           .value_name("PATHS")
+           .num_values(cli::at_least(2))
+           .action(cli::ArgAction::Append)
+           .required(),
+       "\\fI<PATHS>...\\fR", "[at least 2 values]"},
+      {cli::Arg("pair").value_name("P").num_values(cli::exactly(2)).required(), "\\fI<P> <P>\\fR",
+       ""},
+      {cli::Arg("pair").value_names({"KEY", "VALUE"}).num_values(cli::exactly(2)).required(),
+       "\\fI<KEY> <VALUE>\\fR", ""},
+      {cli::Arg("rest")
+           .value_name("REST")
+           .num_values(cli::at_least(1))
+           .action(cli::ArgAction::Append),
+       "\\fI[REST]...\\fR", ""},
+      {cli::Arg("one").value_name("ONE").required(), "\\fI<ONE>\\fR", ""},
+      {cli::Arg("level").long_name("level").value_name("N").required(),
+       "\\fB\\-\\-level\\fR \\fI<N>\\fR", ""},
+  };
+  for (const auto& c : cases) {
+    cli::Command command("tool");
+    command.arg(c.arg);
+    const auto page = cli::man_page(command, "tool", "2026-01-02");
+    EXPECT_NE(page.find(".SH SYNOPSIS\n\\fBtool\\fR " + std::string(c.synopsis) + "\n"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("at least") != std::string::npos, *c.note != '\0') << page;
+    EXPECT_NE(page.find(c.note), std::string::npos) << page;
   }
-  return out;
 }
 
-TEST(CompletionScript, RepeatableOptionsStayOfferedOthersDoNot) {
-  auto command = cli_test::sample_command();
-  const auto script = cli::completion_script(command, cli::Shell::Bash, "tool");
-  EXPECT_EQ(bash_completions(script, "tool --tag a --t"), "--tag");
-  EXPECT_EQ(bash_completions(script, "tool --level 1 --lev"), "");
-  EXPECT_EQ(bash_completions(script, "tool -v --verb"), "");
-  EXPECT_EQ(bash_completions(script, "tool --mode \"\""), "fast slow");
-}
-
-TEST(CompletionScript, ZshAndFishCarryValueHelp) {
-  cli::Command command("tool");
-  command.arg(cli::Arg("mode").long_name("mode").possible_values(
-      {{"a:b", "colon in the value", false}, {"it's", "quote in the value", false}}));
-  const auto zsh = cli::completion_script(command, cli::Shell::Zsh, "tool");
-  EXPECT_NE(zsh.find("'a\\:b:colon in the value'"), std::string::npos) << zsh;
-  EXPECT_NE(zsh.find("'it'\\''s:quote in the value'"), std::string::npos) << zsh;
-  const auto fish = cli::completion_script(command, cli::Shell::Fish, "tool");
-  EXPECT_NE(fish.find("'it\\'s'\\t'quote in the value'"), std::string::npos) << fish;
+// Every text of a page carries an attempt to start a request of its own.
+TEST(ManPage, NoTextStartsARequestOrBreaksALine) {
+  const std::string inject = "x\n.so secret.txt\n'so secret.txt\n\n \\\n.";
+  auto command = cli::Command("tool" + inject);
+  command.version("1" + inject)
+      .about("about" + inject)
+      .long_about("long" + inject)
+      .arg(cli::Arg("mode")
+               .long_name("mode" + inject)
+               .short_name(U'm')
+               .value_name("M" + inject)
+               .default_value("d" + inject)
+               .possible_values({{"v" + inject, "h" + inject, false}})
+               .help("help" + inject)
+               .long_help("long help" + inject))
+      .arg(cli::Arg("input").value_name("I" + inject).help("input" + inject));
+  Scratch scratch;
+  write(scratch.path() / "secret.txt", "the secret");
+  // The linters parse the date; the injected one is checked for its lines only.
+  const auto page = cli::man_page(command, "tool" + inject, "2024-01-01");
+  write(scratch.path() / "page.1", page);
+  const std::vector<std::string> requests = {".TH ", ".SH ", ".TP", ".IP", ".RS",
+                                             ".RE",  ".PP",  ".sp", ".B "};
+  std::size_t headers = 0;
+  for (const auto& line : lines_of(page + cli::man_page(command, "tool", "2024-01-01" + inject))) {
+    if (line.starts_with(".TH ")) ++headers;
+    EXPECT_FALSE(line.starts_with("'")) << line;
+    EXPECT_FALSE(line.ends_with(" ")) << line;
+    if (!line.starts_with(".")) continue;
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [&](const std::string& request) {
+      return line.starts_with(request);
+    })) << line;
+  }
+  EXPECT_EQ(headers, 2u);
+  // The linters and the formatter agree.
+  EXPECT_EQ(checked_output(bash_c("mandoc -T lint -W warning page.1", {}), scratch.path()), "");
+  EXPECT_EQ(checked_output(bash_c("groff -man -ww -z page.1", {}), scratch.path()), "");
+  const auto rendered = checked_output(bash_c("groff -man -Tutf8 page.1", {}), scratch.path());
+  EXPECT_NE(rendered.find("about"), std::string::npos) << rendered;
+  EXPECT_EQ(rendered.find("the secret"), std::string::npos) << rendered;
 }
 
 }  // namespace

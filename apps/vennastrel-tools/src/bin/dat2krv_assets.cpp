@@ -1,17 +1,71 @@
 // dat2krv-assets: writes the shell completions and the manual page of dat2krv,
 // generated from the same declaration that parses its command line.
+//
+// Statuses are the entry helper's: 0 when written, 1 when the text could not be
+// written, 2 for a wrong invocation: a bad command line (a --date that is no
+// calendar date, a --program no shell could complete) and a SOURCE_DATE_EPOCH
+// that is no valid time, which stands in for --date.
+#include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "args.hpp"
 #include "cli/cli.hpp"
 #include "diagnostic/quote.hpp"
+#include "vennastrel/dat2krv_front.hpp"
 
 namespace {
+
+using Date = std::chrono::year_month_day;
+
+// The latest time whose date has four digits: 9999-12-31 23:59:59 UTC.
+constexpr std::int64_t kLastEpochSecond = 253402300799;
+
+std::string date_text(const Date& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+// `digits` as a number when it is nothing but ASCII digits, at most
+// `max_digits` of them after any leading zeros.
+std::optional<std::int64_t> decimal(std::string_view digits, std::size_t max_digits) {
+  if (digits.empty()) return std::nullopt;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  if (digits.size() > max_digits) return std::nullopt;
+  std::int64_t value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return value;
+}
+
+// A date written YYYY-MM-DD that is on the calendar.
+fallible::Result<std::string, std::string> parse_date(std::string_view text) {
+  const auto failure = fallible::fail(std::string("expected a calendar date, YYYY-MM-DD"));
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return failure;
+  const auto year = decimal(text.substr(0, 4), 4);
+  const auto month = decimal(text.substr(5, 2), 2);
+  const auto day = decimal(text.substr(8, 2), 2);
+  if (!year || !month || !day) return failure;
+  const Date date{std::chrono::year(static_cast<int>(*year)),
+                  std::chrono::month(static_cast<unsigned>(*month)),
+                  std::chrono::day(static_cast<unsigned>(*day))};
+  if (!date.ok()) return failure;
+  return std::string(text);
+}
+
+fallible::Result<std::string, std::string> parse_program(std::string_view name) {
+  if (auto problem = cli::completion_program_problem(name)) return fallible::fail(*problem);
+  return std::string(name);
+}
 
 cli::Command assets_command() {
   cli::Command command("dat2krv-assets");
@@ -26,48 +80,63 @@ cli::Command assets_command() {
                                  {"man", "manual page, section 1", false}})
                .help("What to write"))
       .arg(cli::Arg("output").short_name(U'o').long_name("output").value_name("FILE").help(
-          "Write to FILE instead of standard output"))
+          "Write to FILE instead of standard output; \"-\" is standard output"))
       .arg(cli::Arg("date")
                .long_name("date")
                .value_name("YYYY-MM-DD")
+               .value_parser(cli::value_parser_from<std::string>(parse_date))
                .help("The manual page's date (default: from SOURCE_DATE_EPOCH, else today)"))
-      .arg(
-          cli::Arg("program").long_name("program").value_name("NAME").default_value("dat2krv").help(
-              "The program name the texts are for"));
+      .arg(cli::Arg("program")
+               .long_name("program")
+               .value_name("NAME")
+               .default_value("dat2krv")
+               .value_parser(cli::value_parser_from<std::string>(parse_program))
+               .help("The program name the texts are for"));
   return command;
 }
 
-// The date for the manual page: reproducible when SOURCE_DATE_EPOCH is set.
-std::string page_date() {
-  std::time_t when = std::time(nullptr);
-  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) when = std::strtoll(epoch, nullptr, 10);
-  std::tm parts{};
-  gmtime_r(&when, &parts);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
-  return text;
+// The date for the manual page when none is given: reproducible when
+// SOURCE_DATE_EPOCH is set, which must then be a count of seconds since
+// 1970-01-01 00:00 UTC with a date in a year of four digits.
+fallible::Result<std::string, std::string> default_page_date() {
+  using namespace std::chrono;
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (!epoch) return date_text(Date(floor<days>(system_clock::now())));
+  const auto seconds_since = decimal(epoch, 12);
+  if (!seconds_since || *seconds_since > kLastEpochSecond) {
+    return fallible::fail(
+        "SOURCE_DATE_EPOCH must be a whole number of seconds since 1970-01-01 "
+        "00:00 UTC, at most " +
+        std::to_string(kLastEpochSecond) + " (9999-12-31); it is " + diagnostic::quote(epoch));
+  }
+  return date_text(Date(floor<days>(sys_seconds(seconds(*seconds_since)))));
+}
+
+fallible::Result<std::string, std::string> asset_text(std::string_view kind,
+                                                      const std::string& program,
+                                                      const std::optional<std::string>& date) {
+  auto declaration = dat2krv::Args::build_command();
+  if (kind == "man") {
+    auto page_date = date ? fallible::Result<std::string, std::string>(*date) : default_page_date();
+    if (!page_date) return page_date;
+    return cli::man_page(declaration, program, *page_date);
+  }
+  const auto shell = kind == "bash"  ? cli::Shell::Bash
+                     : kind == "zsh" ? cli::Shell::Zsh
+                                     : cli::Shell::Fish;
+  return cli::completion_script(declaration, shell, program);
 }
 
 int write_assets(cli::Matches& matches, const cli::Output& output) {
-  const auto kind = *matches.get_one<std::string>("kind");
-  const auto program = *matches.get_one<std::string>("program");
-  auto declaration = dat2krv::Args::build_command();
-  const std::string text =
-      kind == "man"    ? cli::man_page(declaration, program,
-                                       matches.get_one<std::string>("date").value_or(page_date()))
-      : kind == "bash" ? cli::completion_script(declaration, cli::Shell::Bash, program)
-      : kind == "zsh"  ? cli::completion_script(declaration, cli::Shell::Zsh, program)
-                       : cli::completion_script(declaration, cli::Shell::Fish, program);
-  const auto file = matches.get_one<std::string>("output");
-  if (!file) return cli::write_out(text, output) ? cli::kExitSuccess : cli::kExitFailure;
-  std::ofstream out(*file, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) {
-    std::fprintf(output.err, "error: could not write %s\n", diagnostic::quote(*file).c_str());
-    return cli::kExitFailure;
+  const auto text =
+      asset_text(*matches.get_one<std::string>("kind"), *matches.get_one<std::string>("program"),
+                 matches.get_one<std::string>("date"));
+  if (!text) {
+    std::fprintf(output.err, "error: %s\n", text.error().c_str());
+    return cli::kExitUsageError;
   }
-  return cli::kExitSuccess;
+  const auto file = matches.get_one<std::string>("output").value_or("-");
+  return cli::write_file(file, *text, output) ? cli::kExitSuccess : cli::kExitFailure;
 }
 
 }  // namespace

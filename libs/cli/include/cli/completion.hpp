@@ -1,20 +1,43 @@
 // Shell completion scripts generated from a declaration.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/command.hpp"
+#include "fallible/result.hpp"
 
 namespace cli {
 
 enum class Shell { Bash, Zsh, Fish };
 
+// Why the three shells could not complete a program of this name, or nothing
+// when they can: it must be valid UTF-8, not empty, free of blanks and control
+// characters (each shell takes the name as one word of a registration line),
+// free of "=" (a shell reads "NAME=..." in command position as an assignment,
+// zsh's #compdef line as a service) and must not start with "-" (read as an
+// option by the registration commands).
+std::optional<std::string> completion_program_problem(std::string_view program);
+
+// The name of the completion function for `program`: "_" and the name with
+// ASCII letters and digits kept, "_" doubled and every other byte written as
+// "_" and two lowercase hexadecimal digits, so that distinct program names
+// never share a function. zsh autoloads the function from a file of this name
+// on its fpath; helper functions append "_" and a word that starts with a
+// letter other than a-f.
+std::string completion_function_name(std::string_view program);
+
 // A script that completes `program`'s option names, the possible values of an
-// option after it, file names for positionals and other option values, only
-// file names after a lone "--", and no option that may not be repeated twice.
+// option after it, nothing for the value of an option without possible values,
+// file names for positionals, only file names after a lone "--", nothing after
+// a flag that shows the help or the version, and no option that may not be
+// repeated twice. Every declared text is quoted for the shell and offered
+// literally; names and values with control characters are not offered.
 // For zsh the script is a completion function file (#compdef) that can also
 // be sourced; for bash and fish it registers itself when sourced.
-std::string completion_script(Command& command, Shell shell, std::string_view program);
+// Fails with completion_program_problem()'s reason.
+fallible::Result<std::string, std::string> completion_script(Command& command, Shell shell,
+                                                             std::string_view program);
 
 }  // namespace cli
