@@ -1,0 +1,188 @@
+// The stock value parsers, through a real parse so that the messages are the
+// ones a user reads.
+#include "cli/value_parsers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "cli/cli.hpp"
+#include "diagnostic/quote.hpp"
+
+namespace {
+
+// Parses `--value TEXT` with `parser`; the value, or the plain error text's first line.
+template <typename T>
+fallible::Result<T, std::string> parse_with(cli::ValueParser parser, std::string text) {
+  cli::Command command("tool");
+  command.arg(cli::Arg("value").long_name("value").value_name("V").value_parser(std::move(parser)));
+  // Attached, so that a value starting with "-" is read as the value.
+  const std::vector<std::string> line{"tool", "--value=" + std::move(text)};
+  auto matches = command.try_parse(line);
+  if (!matches) {
+    const auto rendered = cli::plain_text(matches.error().render());
+    return fallible::fail(rendered.substr(0, rendered.find('\n')));
+  }
+  return *matches->get_one<T>("value");
+}
+
+std::string invalid(const std::string& value, const std::string& cause) {
+  return "error: invalid value " + diagnostic::quote(value) + " for '--value <V>': " + cause;
+}
+
+template <typename T>
+struct Row {
+  std::string text;
+  std::optional<T> value;  // absent: the parse fails with `cause`
+  std::string cause = {};
+};
+
+template <typename T>
+void expect_rows(const cli::ValueParser& parser, const std::vector<Row<T>>& rows) {
+  for (const auto& row : rows) {
+    const auto result = parse_with<T>(parser, row.text);
+    if (row.value) {
+      ASSERT_TRUE(result) << row.text << ": " << result.error();
+      EXPECT_EQ(*result, *row.value) << row.text;
+    } else {
+      ASSERT_FALSE(result) << row.text;
+      EXPECT_EQ(result.error(), invalid(row.text, row.cause)) << row.text;
+    }
+  }
+}
+
+TEST(IntegerParser, EveryWidthReadsItsRangeAndNamesItOutside) {
+  expect_rows<std::int8_t>(cli::integer_parser<std::int8_t>(),
+                           {{"-128", -128},
+                            {"127", 127},
+                            {"+5", 5},
+                            {"-0", 0},
+                            {"128", {}, "must be between -128 and 127"},
+                            {"-129", {}, "must be between -128 and 127"}});
+  expect_rows<std::uint8_t>(cli::integer_parser<std::uint8_t>(),
+                            {{"255", 255},
+                             {"007", 7},
+                             {"-0", 0},
+                             {"256", {}, "must be between 0 and 255"},
+                             {"-1", {}, "must be between 0 and 255"}});
+  expect_rows<std::int16_t>(
+      cli::integer_parser<std::int16_t>(),
+      {{"-32768", -32768}, {"32768", {}, "must be between -32768 and 32767"}});
+  expect_rows<std::uint32_t>(
+      cli::integer_parser<std::uint32_t>(),
+      {{"4294967295", 4294967295u}, {"4294967296", {}, "must be between 0 and 4294967295"}});
+  expect_rows<std::int64_t>(cli::integer_parser<std::int64_t>(),
+                            {{"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+                             {"9223372036854775808",
+                              {},
+                              "must be between -9223372036854775808 and 9223372036854775807"}});
+  expect_rows<std::uint64_t>(
+      cli::integer_parser<std::uint64_t>(),
+      {{"18446744073709551615", std::numeric_limits<std::uint64_t>::max()},
+       {"99999999999999999999999", {}, "must be between 0 and 18446744073709551615"}});
+}
+
+TEST(IntegerParser, TextThatIsNoNumber) {
+  expect_rows<int>(cli::integer_parser<int>(), {{"", {}, "a number is required"},
+                                                {"-", {}, "not a whole number"},
+                                                {"+", {}, "not a whole number"},
+                                                {"+-1", {}, "not a whole number"},
+                                                {"--1", {}, "not a whole number"},
+                                                {"1.5", {}, "not a whole number"},
+                                                {" 1", {}, "not a whole number"},
+                                                {"1 ", {}, "not a whole number"},
+                                                {"0x10", {}, "not a whole number"},
+                                                {"١", {}, "not a whole number"}});
+}
+
+TEST(IntegerParser, BoundsAreInclusiveAndNamed) {
+  expect_rows<int>(cli::integer_parser<int>({.min = 1, .max = 64}),
+                   {{"1", 1},
+                    {"64", 64},
+                    {"0", {}, "must be between 1 and 64"},
+                    {"65", {}, "must be between 1 and 64"},
+                    {"99999999999", {}, "must be between 1 and 64"}});
+  expect_rows<unsigned>(cli::integer_parser<unsigned>({.min = 1}),
+                        {{"0", {}, "must be between 1 and 4294967295"}});
+}
+
+TEST(FloatingParser, FiniteNumbersWithinBounds) {
+  expect_rows<double>(cli::floating_parser<double>({.min = 0.0, .max = 1.0}),
+                      {{"0.25", 0.25},
+                       {"+1", 1.0},
+                       {"1e-1", 0.1},
+                       {"1.5", {}, "must be between 0 and 1"},
+                       {"-0.5", {}, "must be between 0 and 1"},
+                       {"nan", {}, "not a finite number"},
+                       {"inf", {}, "not a finite number"},
+                       {"1e999", {}, "out of the range of the number type"},
+                       {"", {}, "a number is required"},
+                       {"0.5x", {}, "not a number"},
+                       {"+-1", {}, "not a number"},
+                       {"0x1p3", {}, "not a number"}});
+  expect_rows<float>(cli::floating_parser<float>({.min = 2.0f}),
+                     {{"2", 2.0f}, {"1", {}, "must be at least 2"}});
+  expect_rows<double>(cli::floating_parser<double>({.max = -1.0}),
+                      {{"0", {}, "must be at most -1"}});
+}
+
+TEST(BooleanParser, TheUsualSpellings) {
+  expect_rows<bool>(cli::boolean_parser(),
+                    {{"true", true},
+                     {"yes", true},
+                     {"on", true},
+                     {"1", true},
+                     {"false", false},
+                     {"no", false},
+                     {"off", false},
+                     {"0", false},
+                     {"True", {}, "must be one of true, false, yes, no, on, off, 1 or 0"},
+                     {"", {}, "must be one of true, false, yes, no, on, off, 1 or 0"}});
+}
+
+TEST(PathParser, TakesAnyBytes) {
+  for (const std::string text : {"plain.dat", "", "\xFF\xFE.dat", "a b/c", "-"}) {
+    const auto path = parse_with<std::filesystem::path>(cli::path_parser(), text);
+    ASSERT_TRUE(path) << path.error();
+    EXPECT_EQ(path->native(), text);
+  }
+}
+
+enum class Shade : std::uint8_t { Light, Dark, Hidden };
+
+TEST(Enumeration, OneTableGivesValuesHelpAndTypedValue) {
+  const cli::Enumeration<Shade> shades{{"light", Shade::Light},
+                                       {"dark", Shade::Dark, "Easier on the eyes at night"},
+                                       {"secret", Shade::Hidden, "", true}};
+  EXPECT_EQ(shades.possible_values(),
+            (std::vector<cli::PossibleValue>{{"light", "", false},
+                                             {"dark", "Easier on the eyes at night", false},
+                                             {"secret", "", true}}));
+  EXPECT_EQ(shades.text_of(Shade::Dark), "dark");
+
+  cli::Command command("tool");
+  command.arg(cli::Arg("shade")
+                  .long_name("shade")
+                  .value_name("SHADE")
+                  .possible_values(shades.possible_values())
+                  .value_parser(shades.parser()));
+  for (const auto& [text, shade] :
+       {std::pair{"light", Shade::Light}, {"dark", Shade::Dark}, {"secret", Shade::Hidden}}) {
+    const std::vector<std::string> line{"tool", "--shade", text};
+    auto matches = command.try_parse(line);
+    ASSERT_TRUE(matches) << text;
+    EXPECT_EQ(*matches->get_one<Shade>("shade"), shade) << text;
+  }
+  const std::vector<std::string> wrong{"tool", "--shade", "dakr"};
+  auto error = command.try_parse(wrong);
+  ASSERT_FALSE(error);
+  const auto text = cli::plain_text(error.error().render());
+  EXPECT_NE(text.find("[possible values: light, dark]"), std::string::npos) << text;
+  EXPECT_NE(text.find("a similar value exists: 'dark'"), std::string::npos) << text;
+}
+
+}  // namespace
