@@ -1,2 +1,0 @@
-#pragma once
-#include "vennastrel/dat2krv_front.hpp"
