@@ -5,8 +5,7 @@
 set -eu
 source "$(dirname "$0")/check.sh"
 build=$1 source=$2 compiler=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+work=$scratch
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
