@@ -132,6 +132,11 @@ const ValueParser& effective_value_parser(const Arg& arg) {
   return arg.possible_values().empty() ? text : choice;
 }
 
+const std::type_info& stored_value_type(const Arg& arg) {
+  if (arg.action() == ArgAction::Help || arg.action() == ArgAction::Version) return typeid(void);
+  return arg.takes_values() ? effective_value_parser(arg).type() : typeid(bool);
+}
+
 fallible::Result<std::size_t, Error> match_possible_value(const Arg& arg, std::string_view raw) {
   const auto& values = arg.possible_values();
   if (diagnostic::utf8::is_valid(raw)) {

@@ -31,6 +31,11 @@ Command& Command::arg(Arg arg) {
   return *this;
 }
 
+void Command::check_handle_type(const Arg& arg, const std::type_info& requested) {
+  const auto& stored = stored_value_type(arg);
+  if (requested != stored) abort_on_type_mismatch(arg.id(), "handle", requested, stored);
+}
+
 void Command::complete() {
   if (completed_) return;
   completed_ = true;

@@ -15,12 +15,7 @@ void Matches::erase(const Entry* entry) {
 }
 
 void Matches::mismatch(const Entry& entry, const std::type_info& requested) {
-  const std::string message = "Mismatch between definition and access of `" + entry.id +
-                              "`. Could not downcast to " + readable_type_name(requested) +
-                              ", need to downcast to " + readable_type_name(entry.values.type()) +
-                              "\n";
-  std::fputs(message.c_str(), stderr);
-  std::abort();
+  abort_on_type_mismatch(entry.id, "access", requested, entry.values.type());
 }
 
 }  // namespace cli

@@ -218,6 +218,10 @@ ValueParser text_value_parser();
 ValueParser possible_value_text_parser();
 // The parser for an argument that names none: possible values if it has any, else text.
 const ValueParser& effective_value_parser(const Arg& arg);
+// The type of the values a parse stores for the argument: a flag's are bool,
+// an argument that takes values has its effective parser's type, and the help
+// and version flags store none (void).
+const std::type_info& stored_value_type(const Arg& arg);
 
 // Checks that the raw value is text, then hands it to `parse`, whose message
 // becomes a value-validation error naming the argument and the value.

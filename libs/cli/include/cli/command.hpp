@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "cli/arg.hpp"
@@ -35,6 +37,18 @@ class Command {
   }
   // Options without a display position of their own are numbered in the order they are added.
   Command& arg(Arg arg);
+  // Adds the argument and gives back a handle that reads its values as T.
+  // The values must be of type T: a flag's are bool, an argument that takes
+  // values has its value parser's type, text by default. Declaring a handle of
+  // another type is a programming fault, found on every run: it stops the
+  // process at once with a message naming the argument and both types.
+  template <typename T>
+  ArgHandle<T> arg(Arg declared) {
+    check_handle_type(declared, typeid(T));
+    ArgHandle<T> handle(declared.id());
+    arg(std::move(declared));
+    return handle;
+  }
 
   // Numbers the positionals and adds the help and version flags. Parsing and
   // rendering complete the declaration themselves; later calls do nothing.
@@ -75,6 +89,7 @@ class Command {
     return *this;
   }
   void record_program_path(std::string_view path);
+  static void check_handle_type(const Arg& arg, const std::type_info& requested);
 
   std::string name_;
   std::string version_;

@@ -15,6 +15,21 @@ namespace cli {
 
 enum class ValueSource { Default, CommandLine };
 
+// The id of an argument together with the type of its values, as
+// Command::arg<T> gives it back: reading through a handle names no type, so
+// none can be named wrong, and a handle of one type is not one of another.
+template <typename T>
+class ArgHandle {
+ public:
+  using value_type = T;
+  // For matches built by hand; a handle from Command::arg<T> has its type checked.
+  explicit ArgHandle(std::string id) : id_(std::move(id)) {}
+  const std::string& id() const { return id_; }
+
+ private:
+  std::string id_;
+};
+
 class Matches {
  public:
   bool contains(std::string_view id) const { return find(id) != nullptr; }
@@ -51,6 +66,26 @@ class Matches {
     auto values = remove_many<T>(id);
     if (!values || values->empty()) return std::nullopt;
     return std::move(values->front());
+  }
+
+  // The same through a handle. get: a copy of the first value; get_many: the
+  // values, or null when the matches do not hold the argument; take and
+  // take_many move them out as remove_one and remove_many do.
+  template <typename T>
+  std::optional<T> get(const ArgHandle<T>& handle) const {
+    return get_one<T>(handle.id());
+  }
+  template <typename T>
+  const std::vector<T>* get_many(const ArgHandle<T>& handle) const {
+    return get_many<T>(handle.id());
+  }
+  template <typename T>
+  std::optional<T> take(const ArgHandle<T>& handle) {
+    return remove_one<T>(handle.id());
+  }
+  template <typename T>
+  std::optional<std::vector<T>> take_many(const ArgHandle<T>& handle) {
+    return remove_many<T>(handle.id());
   }
 
   // For the parser, and for building matches by hand: the values of `id`,

@@ -6,12 +6,23 @@
 #include <any>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
 namespace cli {
 
+// The name of a type as written in code: "std::string", "std::vector<int>",
+// "std::filesystem::path", without the standard library's ABI namespaces
+// and default template arguments.
 std::string readable_type_name(const std::type_info& type);
+
+// Reading or declaring an argument under another type than the one its
+// values have is a programming fault: this states both types and stops the
+// process. `use` says where the type was asked for ("access", "handle").
+[[noreturn]] void abort_on_type_mismatch(std::string_view id, std::string_view use,
+                                         const std::type_info& requested,
+                                         const std::type_info& stored);
 
 class TypedValues {
  public:
