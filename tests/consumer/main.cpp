@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/cli.hpp"
+#include "cli/value_parsers.hpp"
 #include "harness/case.hpp"
 #include "harness/check.hpp"
 #include "harness/runner.hpp"
@@ -14,9 +15,12 @@ HARNESS_CASE(parses_a_greeting) {
   cli::Command command("greet");
   command.arg(cli::Arg("name").required())
       .arg(cli::Arg("loud").long_name("loud").action(cli::ArgAction::SetTrue));
-  const std::vector<std::string> line{"greet", "--loud", "world"};
+  const auto times = command.arg<int>(cli::Arg("times").long_name("times").value_parser(
+      cli::integer_parser<int>({.min = 1, .max = 3})));
+  const std::vector<std::string> line{"greet", "--loud", "world", "--times", "2"};
   auto matches = harness::require(command.try_parse(line), "the line should parse");
   harness::check_eq(matches.get_one<std::string>("name").value_or(""), std::string("world"));
+  harness::check_eq(matches.get(times).value_or(0), 2);
   harness::check_eq(diagnostic::form(vennastrel::ArchiveProfile::Boot), std::string("Boot"));
 }
 
