@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnostic/utf8.hpp"
 #include "fuzz_check.hpp"
 #include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostic/quote.hpp"
 #include "fuzz_check.hpp"
 #include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostic/quote.hpp"
-#include "diagnostic/utf8.hpp"
 #include "fuzz_check.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

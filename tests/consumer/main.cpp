@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.hpp"
-#include "cli/value_parsers.hpp"
-#include "harness/case.hpp"
-#include "harness/check.hpp"
-#include "harness/runner.hpp"
+#include "vennastrel/cli/cli.hpp"
+#include "vennastrel/cli/value_parsers.hpp"
 #include "vennastrel/dat2krv.hpp"
+#include "vennastrel/harness/case.hpp"
+#include "vennastrel/harness/check.hpp"
+#include "vennastrel/harness/runner.hpp"
 
 namespace consumer {
 

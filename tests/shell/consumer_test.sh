@@ -11,7 +11,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in libexec/vennastrel/dat2krv share/vennastrel/dat2krv/dat2krv.bash \
   share/vennastrel/dat2krv/_dat2krv share/vennastrel/dat2krv/dat2krv.fish \
-  share/vennastrel/dat2krv/dat2krv.1 include/cli/cli.hpp include/harness/runner.hpp \
+  share/vennastrel/dat2krv/dat2krv.1 include/vennastrel/cli/cli.hpp include/vennastrel/harness/runner.hpp \
   include/vennastrel/error.hpp include/vennastrel/dat2krv_front.hpp \
   lib/cmake/vennastrel/vennastrelConfig.cmake; do
   expect "installed: $file" "$([[ -e "$prefix/$file" ]] && echo yes)" yes

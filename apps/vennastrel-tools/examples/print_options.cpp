@@ -1,8 +1,8 @@
 // The shape of the stripping engine's own entry: the front end declares,
 // parses and converts the command line, and the engine receives the options
 // record. This engine only prints the record, in its diagnostic form.
-#include "diagnostic/form.hpp"
 #include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/diagnostic/form.hpp"
 
 int main(int argc, char** argv) {
   return dat2krv::run_front_end(

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "diagnostic/form.hpp"
 #include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/diagnostic/form.hpp"
 
 namespace {
 

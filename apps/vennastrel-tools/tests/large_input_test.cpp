@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "diagnostic/utf8.hpp"
 #include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace {
 

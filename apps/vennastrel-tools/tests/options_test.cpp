@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "diagnostic/form.hpp"
 #include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/diagnostic/form.hpp"
 
 namespace {
 

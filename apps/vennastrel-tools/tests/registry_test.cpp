@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "harness/runner.hpp"
 #include "self_tests.hpp"
+#include "vennastrel/harness/runner.hpp"
 
 namespace {
 

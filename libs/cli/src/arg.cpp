@@ -1,6 +1,6 @@
-#include "cli/arg.hpp"
+#include "vennastrel/cli/arg.hpp"
 
-#include "diagnostic/utf8.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
 
@@ -97,9 +97,11 @@ namespace {
 
 // Text is the most common value by far; it goes straight into the values.
 struct TextParser final : ValueParser::Impl {
-  TypedValues make_values() const override { return TypedValues::of<std::string>(); }
+  detail::TypedValues make_values() const override {
+    return detail::TypedValues::of<std::string>();
+  }
   std::optional<Error> parse_into(const Command&, const Arg&, std::string_view raw,
-                                  TypedValues& values) const override {
+                                  detail::TypedValues& values) const override {
     if (auto error = require_utf8(raw)) return error;
     values.as<std::string>()->emplace_back(raw);
     return std::nullopt;

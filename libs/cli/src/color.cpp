@@ -1,4 +1,4 @@
-#include "cli/color.hpp"
+#include "vennastrel/cli/color.hpp"
 
 #include <unistd.h>
 

@@ -1,9 +1,9 @@
-#include "cli/command.hpp"
+#include "vennastrel/cli/command.hpp"
 
 #include <algorithm>
 
-#include "diagnostic/quote.hpp"
-#include "diagnostic/utf8.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
 namespace {
@@ -33,7 +33,7 @@ Command& Command::arg(Arg arg) {
 
 void Command::check_handle_type(const Arg& arg, const std::type_info& requested) {
   const auto& stored = stored_value_type(arg);
-  if (requested != stored) abort_on_type_mismatch(arg.id(), "handle", requested, stored);
+  if (requested != stored) detail::abort_on_type_mismatch(arg.id(), "handle", requested, stored);
 }
 
 void Command::complete() {

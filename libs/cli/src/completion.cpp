@@ -1,10 +1,10 @@
-#include "cli/completion.hpp"
+#include "vennastrel/cli/completion.hpp"
 
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
-#include "diagnostic/utf8.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
 namespace {

@@ -1,9 +1,9 @@
-#include "cli/entry.hpp"
+#include "vennastrel/cli/entry.hpp"
 
 #include <cerrno>
 #include <cstring>
 
-#include "diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 
 namespace cli {
 namespace {

@@ -1,9 +1,9 @@
-#include "cli/error.hpp"
+#include "vennastrel/cli/error.hpp"
 
-#include "cli/command.hpp"
-#include "cli/help.hpp"
-#include "cli/similar.hpp"
-#include "diagnostic/quote.hpp"
+#include "vennastrel/cli/command.hpp"
+#include "vennastrel/cli/detail/similar.hpp"
+#include "vennastrel/cli/help.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 
 namespace cli {
 namespace {
@@ -139,7 +139,7 @@ Error Error::invalid_value(std::string argument, std::string value,
   facts.value = std::move(value);
   facts.valid_values = std::move(valid_values);
   Error error(ErrorKind::InvalidValue, std::move(facts));
-  const auto similar = similar_candidates(*error.facts_.value, error.facts_.valid_values);
+  const auto similar = detail::similar_candidates(*error.facts_.value, error.facts_.valid_values);
   if (!similar.empty()) error.suggestion_ = similar.back();
   return error;
 }

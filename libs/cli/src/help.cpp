@@ -1,9 +1,9 @@
-#include "cli/help.hpp"
+#include "vennastrel/cli/help.hpp"
 
 #include <algorithm>
 #include <cctype>
 
-#include "diagnostic/utf8.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
 namespace {

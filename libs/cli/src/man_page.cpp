@@ -1,10 +1,10 @@
-#include "cli/man_page.hpp"
+#include "vennastrel/cli/man_page.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/entry.hpp"
-#include "diagnostic/utf8.hpp"
+#include "vennastrel/cli/entry.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/matches.hpp"
+#include "vennastrel/cli/matches.hpp"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ void Matches::erase(const Entry* entry) {
 }
 
 void Matches::mismatch(const Entry& entry, const std::type_info& requested) {
-  abort_on_type_mismatch(entry.id, "access", requested, entry.values.type());
+  detail::abort_on_type_mismatch(entry.id, "access", requested, entry.values.type());
 }
 
 }  // namespace cli

@@ -19,11 +19,11 @@
 // plain value never builds or moves an error.
 #include <algorithm>
 
-#include "cli/command.hpp"
-#include "cli/help.hpp"
-#include "cli/similar.hpp"
-#include "diagnostic/quote.hpp"
-#include "diagnostic/utf8.hpp"
+#include "vennastrel/cli/command.hpp"
+#include "vennastrel/cli/detail/similar.hpp"
+#include "vennastrel/cli/help.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
 namespace {
@@ -177,7 +177,7 @@ class Parser {
     if (!arg.takes_values()) {
       if (attached) return too_many(arg, *attached);
       auto& values = matches_.values_for(arg.id(), ValueSource::CommandLine,
-                                         [] { return TypedValues::of<bool>(); });
+                                         [] { return detail::TypedValues::of<bool>(); });
       values.as<bool>()->push_back(true);
       return false;
     }
@@ -212,7 +212,7 @@ class Parser {
     for (const auto& arg : args_) {
       if (arg.long_name() && !arg.is_hidden()) candidates.push_back(*arg.long_name());
     }
-    const auto similar = similar_candidates(typed, candidates);
+    const auto similar = detail::similar_candidates(typed, candidates);
     std::optional<std::size_t> suggested;
     if (!similar.empty()) {
       suggested = static_cast<std::size_t>(command_.find_long(similar.back()) - args_.data());
@@ -234,7 +234,7 @@ class Parser {
     std::size_t values = 0;
     std::size_t max = 0;
     const ValueParser* parser = nullptr;
-    TypedValues* store = nullptr;
+    detail::TypedValues* store = nullptr;
     bool by_letter = false;  // an option named by its short letter
   };
 
@@ -409,7 +409,9 @@ class Parser {
   bool apply_defaults() {
     for (const auto& arg : args_) {
       if (arg.action() == ArgAction::SetTrue && !matches_.contains(arg.id())) {
-        matches_.values_for(arg.id(), ValueSource::Default, [] { return TypedValues::of<bool>(); })
+        matches_
+            .values_for(arg.id(), ValueSource::Default,
+                        [] { return detail::TypedValues::of<bool>(); })
             .as<bool>()
             ->push_back(false);
         continue;

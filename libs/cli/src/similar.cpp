@@ -1,12 +1,12 @@
-#include "cli/similar.hpp"
+#include "vennastrel/cli/detail/similar.hpp"
 
 #include <algorithm>
 
-#include "diagnostic/utf8.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
 
-double jaro_similarity(std::u32string_view a, std::u32string_view b) {
+double detail::jaro_similarity(std::u32string_view a, std::u32string_view b) {
   if (a.empty() || b.empty()) return a.empty() && b.empty() ? 1.0 : 0.0;
   const std::size_t longer = std::max(a.size(), b.size());
   const std::size_t window = longer / 2 > 0 ? longer / 2 - 1 : 0;
@@ -39,15 +39,15 @@ double jaro_similarity(std::u32string_view a, std::u32string_view b) {
          3.0;
 }
 
-bool may_be_similar(std::size_t a_length, std::size_t b_length) {
+bool detail::may_be_similar(std::size_t a_length, std::size_t b_length) {
   const std::size_t shorter = std::min(a_length, b_length);
   const std::size_t longer = std::max(a_length, b_length);
   // longer <= 10 * shorter, written so that it cannot overflow.
   return longer / 10 < shorter || (longer / 10 == shorter && longer % 10 == 0);
 }
 
-std::vector<std::string> similar_candidates(std::string_view typed,
-                                            std::span<const std::string> candidates) {
+std::vector<std::string> detail::similar_candidates(std::string_view typed,
+                                                    std::span<const std::string> candidates) {
   std::vector<std::pair<double, std::string>> kept;
   if (typed.empty()) return {};
   // A typed text far longer than every candidate (pasted data, a runaway
@@ -55,10 +55,10 @@ std::vector<std::string> similar_candidates(std::string_view typed,
   const std::size_t typed_length = diagnostic::utf8::scalar_count(typed);
   std::u32string typed_scalars;
   for (const auto& candidate : candidates) {
-    if (!may_be_similar(typed_length, diagnostic::utf8::scalar_count(candidate))) continue;
+    if (!detail::may_be_similar(typed_length, diagnostic::utf8::scalar_count(candidate))) continue;
     if (typed_scalars.empty()) typed_scalars = diagnostic::utf8::decode_lossy(typed);
     const double similarity =
-        jaro_similarity(typed_scalars, diagnostic::utf8::decode_lossy(candidate));
+        detail::jaro_similarity(typed_scalars, diagnostic::utf8::decode_lossy(candidate));
     if (similarity > 0.7) kept.emplace_back(similarity, candidate);
   }
   std::stable_sort(kept.begin(), kept.end(),

@@ -1,6 +1,6 @@
-#include "cli/styled_text.hpp"
+#include "vennastrel/cli/styled_text.hpp"
 
-#include "diagnostic/utf8.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
 namespace {

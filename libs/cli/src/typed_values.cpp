@@ -1,4 +1,4 @@
-#include "cli/typed_values.hpp"
+#include "vennastrel/cli/detail/typed_values.hpp"
 
 #include <cxxabi.h>
 
@@ -33,7 +33,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 }  // namespace
 
-std::string readable_type_name(const std::type_info& type) {
+std::string detail::readable_type_name(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, decltype(&std::free)> demangled(
       abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
@@ -57,12 +57,12 @@ std::string readable_type_name(const std::type_info& type) {
   return name;
 }
 
-void abort_on_type_mismatch(std::string_view id, std::string_view use,
-                            const std::type_info& requested, const std::type_info& stored) {
+void detail::abort_on_type_mismatch(std::string_view id, std::string_view use,
+                                    const std::type_info& requested, const std::type_info& stored) {
   std::string message = "Mismatch between definition and ";
   message.append(use).append(" of `").append(id).append("`. Could not downcast to ");
-  message.append(readable_type_name(requested)).append(", need to downcast to ");
-  message.append(readable_type_name(stored)).append("\n");
+  message.append(detail::readable_type_name(requested)).append(", need to downcast to ");
+  message.append(detail::readable_type_name(stored)).append("\n");
   std::fputs(message.c_str(), stderr);
   std::abort();
 }

@@ -1,4 +1,4 @@
-#include "cli/value_parsers.hpp"
+#include "vennastrel/cli/value_parsers.hpp"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 // The entry conventions: colour choice, streams, statuses and lost writes.
-#include "cli/entry.hpp"
+#include "vennastrel/cli/entry.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/cli.hpp"
 #include "sample_command.hpp"
+#include "vennastrel/cli/cli.hpp"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.hpp"
 #include "sample_command.hpp"
+#include "vennastrel/cli/cli.hpp"
 
 namespace {
 

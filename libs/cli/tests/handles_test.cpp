@@ -11,8 +11,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "cli/cli.hpp"
-#include "cli/value_parsers.hpp"
+#include "vennastrel/cli/cli.hpp"
+#include "vennastrel/cli/value_parsers.hpp"
 
 namespace {
 
@@ -183,7 +183,7 @@ TEST(ReadableTypeName, SpellsStandardTypesAsWritten) {
       {typeid(cli::ValueSource), "cli::ValueSource"},
       {typeid(cli::ArgHandle<std::string>), "cli::ArgHandle<std::string>"},
   };
-  for (const auto& c : cases) EXPECT_EQ(cli::readable_type_name(c.type), c.name);
+  for (const auto& c : cases) EXPECT_EQ(cli::detail::readable_type_name(c.type), c.name);
 }
 
 }  // namespace

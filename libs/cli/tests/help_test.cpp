@@ -1,8 +1,8 @@
 // Help layout rules on a command of its own.
 #include <gtest/gtest.h>
 
-#include "cli/cli.hpp"
 #include "sample_command.hpp"
+#include "vennastrel/cli/cli.hpp"
 
 namespace {
 

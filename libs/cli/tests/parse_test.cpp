@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/cli.hpp"
 #include "sample_command.hpp"
+#include "vennastrel/cli/cli.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/cli.hpp"
+#include "vennastrel/cli/cli.hpp"
 
 namespace cli_test {
 

@@ -1,4 +1,4 @@
-#include "cli/styled_text.hpp"
+#include "vennastrel/cli/styled_text.hpp"
 
 #include <gtest/gtest.h>
 

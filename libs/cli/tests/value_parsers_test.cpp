@@ -1,6 +1,6 @@
 // The stock value parsers, through a real parse so that the messages are the
 // ones a user reads.
-#include "cli/value_parsers.hpp"
+#include "vennastrel/cli/value_parsers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.hpp"
-#include "diagnostic/quote.hpp"
+#include "vennastrel/cli/cli.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 
 namespace {
 

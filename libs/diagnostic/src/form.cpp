@@ -1,4 +1,4 @@
-#include "diagnostic/form.hpp"
+#include "vennastrel/diagnostic/form.hpp"
 
 namespace diagnostic {
 

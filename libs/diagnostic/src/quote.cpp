@@ -1,4 +1,4 @@
-#include "diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 
 #include <unicode/uchar.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "diagnostic/utf8.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace diagnostic {
 namespace {

@@ -1,4 +1,4 @@
-#include "diagnostic/utf8.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 #include <unicode/utf8.h>
 

@@ -1,4 +1,4 @@
-#include "diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostic/form.hpp"
+#include "vennastrel/diagnostic/form.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "diagnostic/utf8.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 #include <gtest/gtest.h>
 

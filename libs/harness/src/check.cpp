@@ -1,4 +1,4 @@
-#include "harness/check.hpp"
+#include "vennastrel/harness/check.hpp"
 
 namespace harness {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "diagnostic/quote.hpp"
-#include "diagnostic/utf8.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace harness {
 namespace {

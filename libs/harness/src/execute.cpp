@@ -3,7 +3,7 @@
 #include <chrono>
 #include <exception>
 
-#include "harness/check.hpp"
+#include "vennastrel/harness/check.hpp"
 
 namespace harness {
 namespace {

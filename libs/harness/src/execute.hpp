@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "harness/case.hpp"
-#include "harness/check.hpp"
+#include "vennastrel/harness/case.hpp"
+#include "vennastrel/harness/check.hpp"
 
 namespace harness {
 

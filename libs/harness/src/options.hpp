@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli.hpp"
+#include "vennastrel/cli/cli.hpp"
 
 namespace harness {
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "cli/styled_text.hpp"
 #include "escape.hpp"
+#include "vennastrel/cli/styled_text.hpp"
 
 namespace harness {
 namespace {

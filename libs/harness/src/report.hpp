@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "execute.hpp"
-#include "fallible/result.hpp"
-#include "harness/case.hpp"
 #include "options.hpp"
+#include "vennastrel/fallible/result.hpp"
+#include "vennastrel/harness/case.hpp"
 
 namespace harness {
 

@@ -1,4 +1,4 @@
-#include "harness/runner.hpp"
+#include "vennastrel/harness/runner.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "cli/entry.hpp"
-#include "diagnostic/quote.hpp"
 #include "options.hpp"
 #include "report.hpp"
 #include "scheduler.hpp"
 #include "selection.hpp"
+#include "vennastrel/cli/entry.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 
 namespace harness {
 namespace {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "execute.hpp"
-#include "harness/case.hpp"
 #include "report.hpp"
+#include "vennastrel/harness/case.hpp"
 
 namespace harness {
 

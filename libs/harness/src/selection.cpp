@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "cli/similar.hpp"
-#include "diagnostic/quote.hpp"
-#include "diagnostic/utf8.hpp"
 #include "escape.hpp"
+#include "vennastrel/cli/detail/similar.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace harness {
 namespace {
@@ -35,9 +35,9 @@ std::optional<std::string_view> meant(std::span<const CaseDescriptor> cases,
   std::optional<std::string_view> best;
   double best_similarity = 0.7;  // the parser's threshold for a suggestion
   for (const auto& c : cases) {
-    const double similarity =
-        std::max(cli::jaro_similarity(typed, diagnostic::utf8::decode_lossy(c.name)),
-                 cli::jaro_similarity(typed, diagnostic::utf8::decode_lossy(short_name(c.name))));
+    const double similarity = std::max(
+        cli::detail::jaro_similarity(typed, diagnostic::utf8::decode_lossy(c.name)),
+        cli::detail::jaro_similarity(typed, diagnostic::utf8::decode_lossy(short_name(c.name))));
     if (similarity > best_similarity) {
       best_similarity = similarity;
       best = c.name;

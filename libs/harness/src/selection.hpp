@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "harness/case.hpp"
 #include "options.hpp"
+#include "vennastrel/harness/case.hpp"
 
 namespace harness {
 

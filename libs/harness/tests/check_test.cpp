@@ -1,5 +1,5 @@
 // The messages of failed checks, and path equality by components.
-#include "harness/check.hpp"
+#include "vennastrel/harness/check.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The harness run on small registries of sample cases.
-#include "harness/runner.hpp"
+#include "vennastrel/harness/runner.hpp"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "diagnostic/utf8.hpp"
-#include "harness/case.hpp"
-#include "harness/check.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
+#include "vennastrel/harness/case.hpp"
+#include "vennastrel/harness/check.hpp"
 
 namespace samples {
 

@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "harness/case.hpp"
-#include "harness/check.hpp"
-#include "harness/runner.hpp"
+#include "vennastrel/harness/case.hpp"
+#include "vennastrel/harness/check.hpp"
+#include "vennastrel/harness/runner.hpp"
 
 namespace samples {
 

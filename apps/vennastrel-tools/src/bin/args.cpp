@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 
 namespace dat2krv {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "harness/case.hpp"
-#include "harness/check.hpp"
 #include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/harness/case.hpp"
+#include "vennastrel/harness/check.hpp"
 
 namespace tests {
 

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/cli.hpp"
-#include "diagnostic/quote.hpp"
+#include "vennastrel/cli/cli.hpp"
 #include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 
 namespace {
 

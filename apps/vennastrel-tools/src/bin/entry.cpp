@@ -2,8 +2,8 @@
 #include <variant>
 #include <vector>
 
-#include "diagnostic/form.hpp"
 #include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/diagnostic/form.hpp"
 
 namespace dat2krv {
 

@@ -1,7 +1,7 @@
 // The self-test executable: hands the registry to the harness, which reads
 // the command line, runs the cases and ends the process on failure.
-#include "harness/runner.hpp"
 #include "self_tests.hpp"
+#include "vennastrel/harness/runner.hpp"
 
 int main(int argc, char** argv) {
   const auto cases = tests::registry();

@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "harness/case.hpp"
+#include "vennastrel/harness/case.hpp"
 
 namespace tests {
 

@@ -1,6 +1,6 @@
 #include "vennastrel/dat2krv.hpp"
 
-#include "diagnostic/form.hpp"
+#include "vennastrel/diagnostic/form.hpp"
 
 namespace vennastrel {
 

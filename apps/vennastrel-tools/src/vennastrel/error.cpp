@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "diagnostic/form.hpp"
-#include "diagnostic/utf8.hpp"
+#include "vennastrel/diagnostic/form.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace vennastrel {
 namespace {

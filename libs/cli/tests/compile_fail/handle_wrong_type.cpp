@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/matches.hpp"
+#include "vennastrel/cli/matches.hpp"
 
 namespace {
 

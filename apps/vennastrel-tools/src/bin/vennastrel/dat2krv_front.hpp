@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/cli.hpp"
-#include "fallible/result.hpp"
+#include "vennastrel/cli/cli.hpp"
 #include "vennastrel/dat2krv.hpp"
 #include "vennastrel/error.hpp"
+#include "vennastrel/fallible/result.hpp"
 
 namespace dat2krv {
 

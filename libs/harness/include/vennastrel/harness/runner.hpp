@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "cli/color.hpp"
-#include "harness/case.hpp"
+#include "vennastrel/cli/color.hpp"
+#include "vennastrel/harness/case.hpp"
 
 namespace harness {
 

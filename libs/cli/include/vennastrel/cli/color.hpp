@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/error.hpp"
+#include "vennastrel/cli/error.hpp"
 
 namespace cli {
 

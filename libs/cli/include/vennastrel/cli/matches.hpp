@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/typed_values.hpp"
+#include "vennastrel/cli/detail/typed_values.hpp"
 
 namespace cli {
 
@@ -91,7 +91,7 @@ class Matches {
   // For the parser, and for building matches by hand: the values of `id`,
   // made by `make` when the matches do not hold the argument yet.
   template <typename Make>
-  TypedValues& values_for(std::string_view id, ValueSource source, Make&& make) {
+  detail::TypedValues& values_for(std::string_view id, ValueSource source, Make&& make) {
     if (auto* entry = find(id)) {
       entry->source = source;
       return entry->values;
@@ -102,7 +102,7 @@ class Matches {
   template <typename T>
   void insert(std::string id, std::vector<T> values,
               ValueSource source = ValueSource::CommandLine) {
-    auto& stored = values_for(id, source, [] { return TypedValues::of<T>(); });
+    auto& stored = values_for(id, source, [] { return detail::TypedValues::of<T>(); });
     *stored.template as<T>() = std::move(values);
   }
 
@@ -110,7 +110,7 @@ class Matches {
   struct Entry {
     std::string id;
     ValueSource source;
-    TypedValues values;
+    detail::TypedValues values;
   };
 
   const Entry* find(std::string_view id) const;
@@ -119,7 +119,7 @@ class Matches {
 
   template <typename T>
   static std::vector<T>& typed(const Entry& entry) {
-    auto* values = const_cast<TypedValues&>(entry.values).as<T>();
+    auto* values = const_cast<detail::TypedValues&>(entry.values).as<T>();
     if (!values) mismatch(entry, typeid(T));
     return *values;
   }

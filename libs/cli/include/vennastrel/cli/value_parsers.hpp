@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/arg.hpp"
-#include "fallible/result.hpp"
+#include "vennastrel/cli/arg.hpp"
+#include "vennastrel/fallible/result.hpp"
 
 namespace cli {
 

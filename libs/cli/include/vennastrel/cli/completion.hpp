@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command.hpp"
-#include "fallible/result.hpp"
+#include "vennastrel/cli/command.hpp"
+#include "vennastrel/fallible/result.hpp"
 
 namespace cli {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/styled_text.hpp"
+#include "vennastrel/cli/styled_text.hpp"
 
 namespace cli {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+namespace cli::detail {
 
 // The Jaro similarity of two texts, 0.0 to 1.0, over Unicode scalar values.
 double jaro_similarity(std::u32string_view a, std::u32string_view b);
@@ -24,4 +24,4 @@ bool may_be_similar(std::size_t a_length, std::size_t b_length);
 std::vector<std::string> similar_candidates(std::string_view typed,
                                             std::span<const std::string> candidates);
 
-}  // namespace cli
+}  // namespace cli::detail

@@ -11,9 +11,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "cli/error.hpp"
-#include "cli/typed_values.hpp"
-#include "fallible/result.hpp"
+#include "vennastrel/cli/detail/typed_values.hpp"
+#include "vennastrel/cli/error.hpp"
+#include "vennastrel/fallible/result.hpp"
 
 namespace cli {
 
@@ -67,10 +67,10 @@ class ValueParser {
     return ValueParser(std::make_shared<Typed<T>>(std::move(parse)));
   }
 
-  TypedValues make_values() const { return impl_->make_values(); }
+  detail::TypedValues make_values() const { return impl_->make_values(); }
   // Appends the parsed value, or returns the parser's error.
   std::optional<Error> parse_into(const Command& command, const Arg& arg, std::string_view raw,
-                                  TypedValues& values) const {
+                                  detail::TypedValues& values) const {
     return impl_->parse_into(command, arg, raw, values);
   }
   const std::type_info& type() const { return impl_->type(); }
@@ -78,9 +78,9 @@ class ValueParser {
   // The extension point for parsers that append to the values directly.
   struct Impl {
     virtual ~Impl() = default;
-    virtual TypedValues make_values() const = 0;
+    virtual detail::TypedValues make_values() const = 0;
     virtual std::optional<Error> parse_into(const Command&, const Arg&, std::string_view,
-                                            TypedValues&) const = 0;
+                                            detail::TypedValues&) const = 0;
     virtual const std::type_info& type() const = 0;
   };
   explicit ValueParser(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
@@ -89,9 +89,9 @@ class ValueParser {
   template <typename T>
   struct Typed final : Impl {
     explicit Typed(Fn<T> fn) : parse(std::move(fn)) {}
-    TypedValues make_values() const override { return TypedValues::of<T>(); }
+    detail::TypedValues make_values() const override { return detail::TypedValues::of<T>(); }
     std::optional<Error> parse_into(const Command& command, const Arg& arg, std::string_view raw,
-                                    TypedValues& values) const override {
+                                    detail::TypedValues& values) const override {
       auto result = parse(command, arg, raw);
       if (!result) return std::move(result).error();
       values.as<T>()->push_back(std::move(*result));

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "cli/arg.hpp"
-#include "cli/error.hpp"
-#include "cli/matches.hpp"
-#include "cli/styled_text.hpp"
-#include "fallible/result.hpp"
+#include "vennastrel/cli/arg.hpp"
+#include "vennastrel/cli/error.hpp"
+#include "vennastrel/cli/matches.hpp"
+#include "vennastrel/cli/styled_text.hpp"
+#include "vennastrel/fallible/result.hpp"
 
 namespace cli {
 

@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "cli/color.hpp"
-#include "cli/command.hpp"
-#include "cli/error.hpp"
+#include "vennastrel/cli/color.hpp"
+#include "vennastrel/cli/command.hpp"
+#include "vennastrel/cli/error.hpp"
 
 namespace cli {
 

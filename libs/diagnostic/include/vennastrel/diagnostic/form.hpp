@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 
 namespace diagnostic {
 

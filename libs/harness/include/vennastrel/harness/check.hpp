@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "diagnostic/form.hpp"
+#include "vennastrel/diagnostic/form.hpp"
 
 namespace harness {
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "cli/command.hpp"
-#include "cli/styled_text.hpp"
+#include "vennastrel/cli/command.hpp"
+#include "vennastrel/cli/styled_text.hpp"
 
 namespace cli {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/command.hpp"
+#include "vennastrel/cli/command.hpp"
 
 namespace cli {
 

@@ -10,7 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
-namespace cli {
+namespace cli::detail {
 
 // The name of a type as written in code: "std::string", "std::vector<int>",
 // "std::filesystem::path", without the standard library's ABI namespaces
@@ -57,4 +57,4 @@ class TypedValues {
   std::size_t (*size_)(const std::any&) = nullptr;
 };
 
-}  // namespace cli
+}  // namespace cli::detail
