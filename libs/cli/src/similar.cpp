@@ -1,17 +1,43 @@
 #include "vennastrel/cli/detail/similar.hpp"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 
 #include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
+namespace {
 
-double detail::jaro_similarity(std::u32string_view a, std::u32string_view b) {
+// The flags of which positions matched, on the stack for the short texts
+// that option names and values are, so that a comparison allocates nothing.
+class MatchFlags {
+ public:
+  explicit MatchFlags(std::size_t size) {
+    if (size > kInline) {
+      heap_ = std::make_unique<bool[]>(size);
+      data_ = heap_.get();
+    } else {
+      inline_.fill(false);
+      data_ = inline_.data();
+    }
+  }
+  bool& operator[](std::size_t i) { return data_[i]; }
+
+ private:
+  static constexpr std::size_t kInline = 64;
+  std::array<bool, kInline> inline_;
+  std::unique_ptr<bool[]> heap_;
+  bool* data_;
+};
+
+template <typename Char>
+double jaro(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
   if (a.empty() || b.empty()) return a.empty() && b.empty() ? 1.0 : 0.0;
   const std::size_t longer = std::max(a.size(), b.size());
   const std::size_t window = longer / 2 > 0 ? longer / 2 - 1 : 0;
 
-  std::vector<bool> a_matched(a.size()), b_matched(b.size());
+  MatchFlags a_matched(a.size()), b_matched(b.size());
   std::size_t matches = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const std::size_t from = i > window ? i - window : 0;
@@ -39,6 +65,22 @@ double detail::jaro_similarity(std::u32string_view a, std::u32string_view b) {
          3.0;
 }
 
+bool is_ascii(std::string_view text) {
+  return diagnostic::utf8::ascii_run_end(text, 0) == text.size();
+}
+
+}  // namespace
+
+double detail::jaro_similarity(std::u32string_view a, std::u32string_view b) {
+  return jaro(a, b);
+}
+
+double detail::jaro_similarity(std::string_view a, std::string_view b) {
+  // In ASCII a byte is a scalar value, so the bytes compare as they are.
+  if (is_ascii(a) && is_ascii(b)) return jaro(a, b);
+  return jaro<char32_t>(diagnostic::utf8::decode_lossy(a), diagnostic::utf8::decode_lossy(b));
+}
+
 bool detail::may_be_similar(std::size_t a_length, std::size_t b_length) {
   const std::size_t shorter = std::min(a_length, b_length);
   const std::size_t longer = std::max(a_length, b_length);
@@ -48,24 +90,21 @@ bool detail::may_be_similar(std::size_t a_length, std::size_t b_length) {
 
 std::vector<std::string> detail::similar_candidates(std::string_view typed,
                                                     std::span<const std::string> candidates) {
-  std::vector<std::pair<double, std::string>> kept;
   if (typed.empty()) return {};
   // A typed text far longer than every candidate (pasted data, a runaway
   // script) is never decoded or compared.
   const std::size_t typed_length = diagnostic::utf8::scalar_count(typed);
-  std::u32string typed_scalars;
+  std::vector<std::pair<double, std::string_view>> kept;
   for (const auto& candidate : candidates) {
     if (!detail::may_be_similar(typed_length, diagnostic::utf8::scalar_count(candidate))) continue;
-    if (typed_scalars.empty()) typed_scalars = diagnostic::utf8::decode_lossy(typed);
-    const double similarity =
-        detail::jaro_similarity(typed_scalars, diagnostic::utf8::decode_lossy(candidate));
+    const double similarity = detail::jaro_similarity(typed, candidate);
     if (similarity > 0.7) kept.emplace_back(similarity, candidate);
   }
   std::stable_sort(kept.begin(), kept.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });
   std::vector<std::string> result;
   result.reserve(kept.size());
-  for (auto& [similarity, candidate] : kept) result.push_back(std::move(candidate));
+  for (const auto& [similarity, candidate] : kept) result.emplace_back(candidate);
   return result;
 }
 

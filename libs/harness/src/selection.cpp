@@ -5,7 +5,6 @@
 #include "escape.hpp"
 #include "vennastrel/cli/detail/similar.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
-#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace harness {
 namespace {
@@ -31,13 +30,11 @@ std::optional<std::string_view> meant(std::span<const CaseDescriptor> cases,
       if (c.name.ends_with(suffix)) return c.name;
     }
   }
-  const auto typed = diagnostic::utf8::decode_lossy(filter);
   std::optional<std::string_view> best;
   double best_similarity = 0.7;  // the parser's threshold for a suggestion
   for (const auto& c : cases) {
-    const double similarity = std::max(
-        cli::detail::jaro_similarity(typed, diagnostic::utf8::decode_lossy(c.name)),
-        cli::detail::jaro_similarity(typed, diagnostic::utf8::decode_lossy(short_name(c.name))));
+    const double similarity = std::max(cli::detail::jaro_similarity(filter, c.name),
+                                       cli::detail::jaro_similarity(filter, short_name(c.name)));
     if (similarity > best_similarity) {
       best_similarity = similarity;
       best = c.name;

@@ -11,6 +11,9 @@ namespace cli::detail {
 
 // The Jaro similarity of two texts, 0.0 to 1.0, over Unicode scalar values.
 double jaro_similarity(std::u32string_view a, std::u32string_view b);
+// The same for UTF-8 texts, ill-formed pieces counting as U+FFFD; texts that
+// are ASCII are compared without decoding.
+double jaro_similarity(std::string_view a, std::string_view b);
 
 // Whether two texts of these lengths (in scalar values) can be more than 0.7
 // similar. With m matches, m <= the shorter length s, the similarity is at
