@@ -311,7 +311,7 @@ TEST(BuildCommand, DeclarationsAreEqualAcrossCallsAndThreads) {
     EXPECT_EQ(defaults[i], defaults[0]);  // one text, shared
     EXPECT_EQ(built[i].find("profile")->defaults(), std::vector<std::string>{"full"});
   }
-  EXPECT_FALSE(reference.is_completed());
+  EXPECT_FALSE(reference.is_frozen());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::string_view last_component(std::string_view path) {
 
 Command& Command::arg(Arg arg) {
   if (!arg.is_positional() && !arg.display_order()) arg.display_order(next_display_order_++);
-  // Room for a typical command and the two flags that completion adds.
+  // Room for a typical command and the two flags that freeze() adds.
   if (args_.empty()) args_.reserve(8);
   args_.push_back(std::move(arg));
   return *this;
@@ -36,9 +36,9 @@ void Command::check_handle_type(const Arg& arg, const std::type_info& requested)
   if (requested != stored) detail::abort_on_type_mismatch(arg.id(), "handle", requested, stored);
 }
 
-void Command::complete() {
-  if (completed_) return;
-  completed_ = true;
+Command& Command::freeze() {
+  if (frozen_) return *this;
+  frozen_ = true;
 
   std::size_t index = 0;
   for (auto& arg : args_) {
@@ -78,6 +78,7 @@ void Command::complete() {
   if (!version_.empty() && !has_action(ArgAction::Version)) {
     add_flag("version", U'V', ArgAction::Version).help("Print version");
   }
+  return *this;
 }
 
 std::string Command::help_flag() const {

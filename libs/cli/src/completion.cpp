@@ -498,7 +498,7 @@ std::string completion_function_name(std::string_view program) {
 fallible::Result<std::string, std::string> completion_script(Command& command, Shell shell,
                                                              std::string_view program) {
   if (auto problem = completion_program_problem(program)) return fallible::fail(*problem);
-  command.complete();
+  command.freeze();
   const auto options = options_of(command);
   switch (shell) {
     case Shell::Bash:

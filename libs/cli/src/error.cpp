@@ -218,7 +218,7 @@ Error& Error::with_usage(StyledText titled_usage) {
 }
 
 Error& Error::bind(Command& command) {
-  command.complete();
+  command.freeze();
   styles_ = command.styles();
   color_ = command.color();
   if (display_) return *this;

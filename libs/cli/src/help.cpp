@@ -186,7 +186,7 @@ class HelpRenderer {
 }  // namespace
 
 StyledText usage_text(Command& command, std::span<const std::string> used) {
-  command.complete();
+  command.freeze();
   const auto& styles = command.styles();
   const auto is_used = [&](const Arg& arg) {
     return std::find(used.begin(), used.end(), arg.id()) != used.end();
@@ -222,7 +222,7 @@ StyledText titled_usage_text(Command& command, std::span<const std::string> used
 }
 
 StyledText help_text(Command& command, HelpMode mode) {
-  command.complete();
+  command.freeze();
   StyledText out;
   out.reserve(4096);
   const auto& about = mode == HelpMode::Long && !command.long_about().empty() ? command.long_about()
@@ -269,7 +269,7 @@ StyledText help_text(Command& command, HelpMode mode) {
 }
 
 StyledText version_text(Command& command) {
-  command.complete();
+  command.freeze();
   std::string text = command.name();
   if (!command.version().empty()) text.append(" ").append(command.version());
   text.push_back('\n');

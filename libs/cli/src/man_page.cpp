@@ -219,7 +219,7 @@ std::string roff_escape_line(std::string_view text) {
 
 std::string man_page(Command& command, std::string_view program, std::string_view date,
                      int section) {
-  command.complete();
+  command.freeze();
   std::string page;
   page += ".TH " + th_field(upper(program)) + " " + std::to_string(section) + " " + th_field(date) +
           " " + th_field(command.name() + " " + command.version()) + " \"User Commands\"\n";

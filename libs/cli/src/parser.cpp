@@ -1,4 +1,4 @@
-// The parse of an argument list against a completed declaration.
+// The parse of an argument list against a frozen declaration.
 //
 // Elements are read left to right. An element of two or more bytes that
 // begins with "-" is an option (long after "--", else a group of short
@@ -457,7 +457,7 @@ class Parser {
 };
 
 fallible::Result<Matches, Error> Command::try_parse(std::span<const std::string> arguments) {
-  complete();
+  freeze();
   if (!arguments.empty()) record_program_path(arguments.front());
   return Parser(*this).parse(arguments);
 }

@@ -51,9 +51,9 @@ class Command {
   }
 
   // Numbers the positionals and adds the help and version flags. Parsing and
-  // rendering complete the declaration themselves; later calls do nothing.
-  void complete();
-  bool is_completed() const { return completed_; }
+  // rendering freeze the declaration themselves; later calls do nothing.
+  Command& freeze();
+  bool is_frozen() const { return frozen_; }
 
   // Parses the argument list; the first element is the program path and is
   // only looked at for the name shown in usage lines.
@@ -68,7 +68,7 @@ class Command {
   const Styles& styles() const { return styles_; }
   std::size_t term_width() const { return term_width_; }
   const std::vector<Arg>& args() const { return args_; }
-  // Whether the long help shows more than the short one; decided on completion.
+  // Whether the long help shows more than the short one; decided by freeze().
   bool long_help_differs() const { return long_help_differs_; }
   // The program name recorded by the first parse, or the command name.
   const std::string& display_name() const { return bin_name_ ? *bin_name_ : name_; }
@@ -101,7 +101,7 @@ class Command {
   std::size_t term_width_ = 100;
   std::vector<Arg> args_;
   std::size_t next_display_order_ = 0;
-  bool completed_ = false;
+  bool frozen_ = false;
   bool long_help_differs_ = false;
   std::optional<std::string> bin_name_;
 };
