@@ -108,7 +108,7 @@ class HelpRenderer {
 
   std::size_t widest_row(const std::vector<const Arg*>& args) const {
     std::size_t widest = 0;
-    for (const auto* arg : args) widest = std::max(widest, display_width(row(*arg).ansi()));
+    for (const auto* arg : args) widest = std::max(widest, row(*arg).width());
     return widest;
   }
 
@@ -125,7 +125,7 @@ class HelpRenderer {
     if (static_cast<double>(taken) / static_cast<double>(width) <= 0.4) return false;
     return std::any_of(args.begin(), args.end(), [&](const Arg* arg) {
       const auto help_width = display_width(help_of(*arg));
-      const auto notes_width = display_width(notes(*arg, styles_, true).ansi());
+      const auto notes_width = notes(*arg, styles_, true).width();
       return help_width + notes_width > width - taken;
     });
   }
@@ -143,7 +143,7 @@ class HelpRenderer {
       if (next_line) {
         out.append("\n").append(indent);
       } else {
-        out.append_spaces(row_column - display_width(head.ansi()));
+        out.append_spaces(row_column - head.width());
       }
       out.append(help);
       if (!help.empty() && !arg_notes.empty()) out.append(" ");
@@ -210,9 +210,8 @@ StyledText usage_text(Command& command, std::span<const std::string> used) {
     append_display_form(out, arg, styles);
     out.append(" ");
   }
-  std::string text = out.ansi();
-  text.resize(text.find_last_not_of(' ') + 1);
-  return StyledText(text);
+  out.trim_trailing_blanks();
+  return out;
 }
 
 StyledText titled_usage_text(Command& command, std::span<const std::string> used) {

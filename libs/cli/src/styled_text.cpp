@@ -1,5 +1,7 @@
 #include "vennastrel/cli/styled_text.hpp"
 
+#include <algorithm>
+
 #include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
@@ -32,16 +34,55 @@ std::size_t escape_length(std::string_view text, std::size_t i) {
 
 StyledText& StyledText::append(const Style& style, std::string_view text) {
   if (style.is_plain() || text.empty()) return append(text);
-  append_start(text_, style);
-  text_.append(text);
-  text_.append(kReset);
+  const std::size_t begin = plain_.size();
+  plain_.append(text);
+  spans_.push_back({begin, plain_.size(), style});
   return *this;
 }
 
+StyledText& StyledText::append(const StyledText& other) {
+  const std::size_t offset = plain_.size();
+  plain_.append(other.plain_);
+  for (const auto& span : other.spans_) {
+    spans_.push_back({span.begin + offset, span.end + offset, span.style});
+  }
+  return *this;
+}
+
+void StyledText::trim_after(std::string_view blanks) {
+  const auto last = plain_.find_last_not_of(blanks);
+  std::size_t keep = last == std::string::npos ? 0 : last + 1;
+  if (!spans_.empty()) keep = std::max(keep, spans_.back().end);
+  plain_.resize(keep);
+}
+
 void StyledText::end_with_one_newline() {
-  const auto last = text_.find_last_not_of(" \t\r\n");
-  text_.resize(last == std::string::npos ? 0 : last + 1);
-  text_.push_back('\n');
+  trim_after(" \t\r\n");
+  plain_.push_back('\n');
+}
+
+void StyledText::trim_trailing_blanks() {
+  trim_after(" ");
+}
+
+std::string StyledText::ansi() const {
+  if (spans_.empty()) return plain_;
+  std::string out;
+  out.reserve(plain_.size() + spans_.size() * 12);
+  std::size_t at = 0;
+  for (const auto& span : spans_) {
+    out.append(plain_, at, span.begin - at);
+    append_start(out, span.style);
+    out.append(plain_, span.begin, span.end - span.begin);
+    out.append(kReset);
+    at = span.end;
+  }
+  out.append(plain_, at);
+  return out;
+}
+
+std::size_t StyledText::width() const {
+  return diagnostic::utf8::scalar_count(plain_);
 }
 
 std::string strip_escape_sequences(std::string_view text) {
@@ -61,7 +102,7 @@ std::string strip_escape_sequences(std::string_view text) {
 }
 
 std::string plain_text(const StyledText& text) {
-  return strip_escape_sequences(text.ansi());
+  return text.plain();
 }
 
 std::size_t display_width(std::string_view text) {

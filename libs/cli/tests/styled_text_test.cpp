@@ -16,6 +16,31 @@ TEST(StyledText, StylesWriteEffectsThenColourAndReset) {
   EXPECT_EQ(cli::plain_text(text), "Options: error:okbad<V>");
 }
 
+TEST(StyledText, PlainFormIsTheTextAsAppended) {
+  // A declared text may hold an escape byte; only the spans are styles.
+  const cli::Styles styles;
+  cli::StyledText text;
+  text.append("a\x1b[1mb").append(styles.literal, "c");
+  EXPECT_EQ(text.plain(), "a\x1b[1mbc");
+  EXPECT_EQ(text.ansi(), "a\x1b[1mb\x1b[1mc\x1b[0m");
+  cli::StyledText inner;
+  inner.append(styles.error, "e");
+  text.append(inner).append("!");
+  EXPECT_EQ(text.ansi(), "a\x1b[1mb\x1b[1mc\x1b[0m\x1b[1m\x1b[31me\x1b[0m!");
+  EXPECT_EQ(text.width(), 11u);
+}
+
+TEST(StyledText, TrimmingKeepsBlanksInsideStyledSpans) {
+  const cli::Styles styles;
+  cli::StyledText text;
+  text.append(styles.literal, "x ").append("  ");
+  text.trim_trailing_blanks();
+  EXPECT_EQ(text.ansi(), "\x1b[1mx \x1b[0m");
+  text.append(" \n");
+  text.end_with_one_newline();
+  EXPECT_EQ(text.ansi(), "\x1b[1mx \x1b[0m\n");
+}
+
 TEST(StyledText, PlainFormRemovesEveryEscapeSequence) {
   EXPECT_EQ(cli::strip_escape_sequences("a\x1b[1;31mb\x1b[0mc\x1b"
                                         "7d\x1b"),

@@ -1,10 +1,11 @@
-// Text whose styled spans are marked with ANSI SGR escape sequences.
+// Text with styled spans, written plain or with ANSI SGR escape sequences.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -40,37 +41,58 @@ struct Styles {
   friend bool operator==(const Styles&, const Styles&) = default;
 };
 
+// Text with styled spans. The plain text is kept as it is, with the spans
+// beside it, so that the plain form costs nothing and declared texts are
+// never mistaken for escape sequences; the ANSI form is written on request.
 class StyledText {
  public:
   StyledText() = default;
-  explicit StyledText(std::string_view unstyled) : text_(unstyled) {}
+  explicit StyledText(std::string_view unstyled) : plain_(unstyled) {}
 
   // A plain style writes no escape sequences at all.
   StyledText& append(std::string_view unstyled) {
-    text_.append(unstyled);
+    plain_.append(unstyled);
     return *this;
   }
   StyledText& append(const Style& style, std::string_view text);
-  StyledText& append(const StyledText& other) { return append(std::string_view(other.text_)); }
+  StyledText& append(const StyledText& other);
   StyledText& append_spaces(std::size_t count) {
-    text_.append(count, ' ');
+    plain_.append(count, ' ');
     return *this;
   }
 
   // Removes trailing blanks and line breaks, then adds exactly one line break.
+  // Blanks inside a styled span stay, as they are part of what it shows.
   void end_with_one_newline();
+  // Removes trailing blanks that are outside every styled span.
+  void trim_trailing_blanks();
 
-  void reserve(std::size_t bytes) { text_.reserve(bytes); }
-  const std::string& ansi() const { return text_; }
-  bool empty() const { return text_.empty(); }
+  void reserve(std::size_t bytes) { plain_.reserve(bytes); }
+  // The text without styles.
+  const std::string& plain() const { return plain_; }
+  // The text with each styled span between its SGR start and a reset.
+  std::string ansi() const;
+  // Characters (scalar values) of a single-line text.
+  std::size_t width() const;
+  bool empty() const { return plain_.empty(); }
   friend bool operator==(const StyledText&, const StyledText&) = default;
 
  private:
-  std::string text_;
+  struct Span {
+    std::size_t begin;
+    std::size_t end;
+    Style style;
+    friend bool operator==(const Span&, const Span&) = default;
+  };
+  void trim_after(std::string_view blanks);
+
+  std::string plain_;
+  std::vector<Span> spans_;
 };
 
-// The text with every escape sequence removed.
+// The text without styles.
 std::string plain_text(const StyledText& text);
+// `text` with every escape sequence removed.
 std::string strip_escape_sequences(std::string_view text);
 
 // Characters (scalar values) outside escape sequences, of a single-line text.
