@@ -1,37 +1,112 @@
 #!/usr/bin/env bash
-# consumer_test.sh BUILD_DIR SOURCE_DIR CXX: installs the build into a fresh
-# prefix, checks what the tree holds, then builds and runs a project that
-# finds it with find_package.
-set -eu
+# consumer_test.sh BUILD_DIR SOURCE_DIR CXX: a project of someone else's on the
+# libraries, three ways: against BUILD_DIR installed into a fresh prefix
+# (static libraries), against the source tree built and installed here with
+# shared libraries, and with the source tree included by add_subdirectory,
+# where it must bring the libraries alone.
+set -u
 source "$(dirname "$0")/check.sh"
 build=$1 source=$2 compiler=$3
 work=$scratch
-prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in libexec/vennastrel/dat2krv share/vennastrel/dat2krv/dat2krv.bash \
-  share/vennastrel/dat2krv/_dat2krv share/vennastrel/dat2krv/dat2krv.fish \
-  share/vennastrel/dat2krv/dat2krv.1 include/vennastrel/cli/cli.hpp include/vennastrel/harness/runner.hpp \
-  include/vennastrel/error.hpp include/vennastrel/dat2krv_front.hpp \
-  lib/cmake/vennastrel/vennastrelConfig.cmake; do
-  expect "installed: $file" "$([[ -e "$prefix/$file" ]] && echo yes)" yes
-done
-# The tree installs no command named dat2krv, so nothing may describe one
-# where shells and man look.
-for place in bin share/man share/bash-completion share/zsh share/fish; do
-  expect "nothing in $place" "$(ls -A "$prefix/$place" 2>/dev/null)" ""
-done
+# step COMMAND ARGS...: runs a step the checks need; when it fails, the test
+# stops with its output.
+step() {
+  if ! "$@" >"$work/step.log" 2>&1; then
+    printf 'FAIL %s\n' "$*"
+    cat "$work/step.log"
+    exit 1
+  fi
+}
 
-capture "$prefix/libexec/vennastrel/dat2krv" -q
-expect "the installed self-tests pass" "$status" 0
+# The headers of the libraries' file sets, as the installed tree must hold them.
+public_headers() {
+  local dir
+  for dir in "$source"/libs/*/include "$source/apps/vennastrel-tools/src" \
+    "$source/apps/vennastrel-tools/src/bin"; do
+    (cd "$dir" && find vennastrel -name '*.hpp')
+  done | sort
+}
 
-cmake -S "$source/tests/consumer" -B "$work/consumer" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
-  -DCMAKE_PREFIX_PATH="$prefix" \
-  -DPRINT_OPTIONS_SOURCE="$source/apps/vennastrel-tools/examples/print_options.cpp" >/dev/null
-cmake --build "$work/consumer" >/dev/null
-capture "$work/consumer/consumer"
-expect "the consumer's case passes" "$status" 0
-capture "$work/consumer/print_options" in.dat out.krv
-expect "the engine entry built outside converts a line" "$status|$out" \
-  '0|Dat2KrvOptions { inputs: [DatInputSpec { path: "in.dat", namespace: None }], output: "out.krv", boot_landblock: 43444, profile: Full }'
+# check_tree PREFIX KIND: what an installed tree holds, and its self-tests.
+check_tree() {
+  local prefix=$1 kind=$2 file place
+  for file in libexec/vennastrel/dat2krv share/vennastrel/dat2krv/dat2krv.bash \
+    share/vennastrel/dat2krv/_dat2krv share/vennastrel/dat2krv/dat2krv.fish \
+    share/vennastrel/dat2krv/dat2krv.1 lib/cmake/vennastrel/vennastrelConfig.cmake; do
+    expect "$kind: installed $file" "$([[ -e "$prefix/$file" ]] && echo yes)" yes
+  done
+  expect "$kind: every public header installed, nothing else" \
+    "$(cd "$prefix/include" && find . -type f | sed 's|^\./||' | sort)" "$(public_headers)"
+  # The tree installs no command named dat2krv, so nothing may describe one
+  # where shells and man look.
+  for place in bin share/man share/bash-completion share/zsh share/fish; do
+    expect "$kind: nothing in $place" "$(ls -A "$prefix/$place" 2>/dev/null)" ""
+  done
+  capture env -u LD_LIBRARY_PATH "$prefix/libexec/vennastrel/dat2krv" -q
+  expect "$kind: the installed self-tests pass" "$status" 0
+}
+
+# check_consumer PREFIX KIND: builds the consumer project against the tree and runs it.
+check_consumer() {
+  local prefix=$1 kind=$2 dir=$work/consumer-$2
+  step cmake -S "$source/tests/consumer" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
+    -DCMAKE_PREFIX_PATH="$prefix" \
+    -DPRINT_OPTIONS_SOURCE="$source/apps/vennastrel-tools/examples/print_options.cpp"
+  step cmake --build "$dir"
+  capture "$dir/consumer"
+  expect "$kind: the consumer's case passes" "$status" 0
+  capture "$dir/page"
+  expect_contains "$kind: the generators' target writes a page" "$status|$out" \
+    '0|.TH "DAT2KRV" 1 "2026-01-02" '
+  capture "$dir/print_options" in.dat out.krv
+  expect "$kind: the engine entry built outside converts a line" "$status|$out" \
+    '0|Dat2KrvOptions { inputs: [DatInputSpec { path: "in.dat", namespace: None }], output: "out.krv", boot_landblock: 43444, profile: Full }'
+}
+
+# Static libraries: the build under test.
+static=$work/static
+step cmake --install "$build" --prefix "$static"
+check_tree "$static" static
+expect "static: no shared library installed" "$(cd "$static/lib" && ls -- *.so* 2>/dev/null)" ""
+check_consumer "$static" static
+
+# Shared libraries: the libraries and the programs installed with them, built
+# without optimisation (what counts is how they are linked and found).
+shared=$work/shared
+step cmake -S "$source" -B "$work/build-shared" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
+  -DCMAKE_BUILD_TYPE= -DBUILD_SHARED_LIBS=ON -DVENNASTREL_WARNINGS_AS_ERRORS=ON \
+  -DVENNASTREL_TESTS=OFF -DVENNASTREL_BENCH=OFF -DVENNASTREL_MEMCHECK=OFF \
+  -DVENNASTREL_INTEGRATION=OFF
+step cmake --build "$work/build-shared"
+step cmake --install "$work/build-shared" --prefix "$shared"
+check_tree "$shared" shared
+expect "shared: libraries named by the project, versioned with it" \
+  "$(readelf -d "$shared/lib/libvennastrel_cli.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')" \
+  libvennastrel_cli.so.0.1
+expect "shared: the self-test executable finds them from libexec" \
+  "$(readelf -d "$shared/libexec/vennastrel/dat2krv" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')" \
+  '$ORIGIN/../../lib'
+expect "shared: each library finds the others beside it" \
+  "$(readelf -d "$shared/lib/libvennastrel_cli_generate.so" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')" \
+  '$ORIGIN'
+check_consumer "$shared" shared
+expect "shared: the consumer runs on the installed libraries" \
+  "$(ldd "$work/consumer-shared/consumer" | grep -c "$shared/lib/libvennastrel_harness.so.0.1")" 1
+
+# Included: neither GoogleTest nor Google Benchmark needed, no program of the
+# project's defined, the libraries under the names the package gives them.
+included=$work/included
+capture cmake -S "$source/tests/consumer" -B "$included" -G Ninja \
+  -DCMAKE_CXX_COMPILER="$compiler" -DVENNASTREL_SOURCE_DIR="$source" \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+expect "included: configures" "$status" 0
+expect "included: only the consumer's programs" \
+  "$(ninja -C "$included" -t targets all | sed -n 's/^\([^:]*\): CXX_EXECUTABLE_LINKER.*/\1/p' |
+    sort | tr '\n' ' ')" "consumer page "
+expect "included: every library" \
+  "$(ninja -C "$included" -t targets all | sed -n 's|^vennastrel/.*/\(lib[^/:]*\.a\): CXX_STATIC_LIBRARY_LINKER.*|\1|p' |
+    sort | tr '\n' ' ')" \
+  "libvennastrel_cli.a libvennastrel_cli_generate.a libvennastrel_dat2krv_front.a libvennastrel_diagnostic.a libvennastrel_harness.a libvennastrel_tools.a "
+expect "included: no test" "$(ctest --test-dir "$included" -N | grep -c 'Test *#')" 0
 finish

@@ -16,6 +16,7 @@
 
 #include "sample_command.hpp"
 #include "vennastrel/cli/cli.hpp"
+#include "vennastrel/cli/generate.hpp"
 
 namespace {
 

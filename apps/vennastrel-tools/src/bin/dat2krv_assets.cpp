@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "vennastrel/cli/cli.hpp"
+#include "vennastrel/cli/generate.hpp"
 #include "vennastrel/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 

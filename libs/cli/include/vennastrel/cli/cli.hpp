@@ -1,14 +1,13 @@
 // A declarative command-line parser: declare a Command of Args, parse an
 // argument list into Matches, render help, usage, version and error texts.
+// Completion scripts and manual pages: vennastrel/cli/generate.hpp.
 #pragma once
 
 #include "vennastrel/cli/arg.hpp"
 #include "vennastrel/cli/color.hpp"
 #include "vennastrel/cli/command.hpp"
-#include "vennastrel/cli/completion.hpp"
 #include "vennastrel/cli/entry.hpp"
 #include "vennastrel/cli/error.hpp"
 #include "vennastrel/cli/help.hpp"
-#include "vennastrel/cli/man_page.hpp"
 #include "vennastrel/cli/matches.hpp"
 #include "vennastrel/cli/styled_text.hpp"
