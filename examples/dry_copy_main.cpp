@@ -1,15 +1,11 @@
 // [main]
-#include <string>
-#include <vector>
-
 #include "dry_copy.hpp"
 
 int main(int argc, char** argv) {
   cli::Command command("dry-copy");
   const auto args = dry_copy::declare(command);
   command.freeze();
-  const std::vector<std::string> arguments(argv, argv + argc);
-  return cli::run_command(command, arguments,
+  return cli::run_command(command, argc, argv,
                           [&args](cli::Matches& matches, const cli::Output& output) {
                             return dry_copy::run(args, matches, output);
                           });

@@ -64,14 +64,15 @@ while IFS='|' read -r option argument value cause; do
   usage_error "thumbnail ${option[*]}" \
     "error: invalid value \"$value\" for '$argument': $cause"$'\n\n'"$more" thumbnail "${option[@]}" cat.jpg
 done <<'ROWS'
--w 15|--width <PIXELS>|15|must be between 16 and 4096
---width=4097|--width <PIXELS>|4097|must be between 16 and 4096
---width=-1|--width <PIXELS>|-1|must be between 16 and 4096
--w 1.5|--width <PIXELS>|1.5|not a whole number
--q 0|--quality <PERCENT>|0|must be between 1 and 100
---gamma 0.05|--gamma <GAMMA>|0.05|must be between 0.1 and 10
---gamma nan|--gamma <GAMMA>|nan|not a finite number
---sharpen maybe|--sharpen <BOOL>|maybe|must be one of true, false, yes, no, on, off, 1 or 0
+-w 15|--width <PIXELS>|15|too small; the minimum is 16 pixels
+--width=4097|--width <PIXELS>|4097|too large; the maximum is 4096 pixels
+--width=-1|--width <PIXELS>|-1|too small; the minimum is 16 pixels
+-w 1.5|--width <PIXELS>|1.5|expected a whole number of pixels
+-q 0|--quality <PERCENT>|0|too small; the minimum is 1
+--gamma 0.05|--gamma <GAMMA>|0.05|too small; the minimum is 0.1
+--gamma nan|--gamma <GAMMA>|nan|expected a number
+--gamma 1e999|--gamma <GAMMA>|1e999|too large; the maximum is 10
+--sharpen maybe|--sharpen <BOOL>|maybe|expected one of true, false, yes, no, on, off, 1 or 0
 ROWS
 usage_error "thumbnail: a negative number after a space is read as an option" \
   $'error: unexpected argument "-1" found\n\n  tip: to pass \'-1\' as a value, use \'-- -1\'\n  tip: to pass \'-1\' as the value of \'-w\', use \'-w=-1\'\n\nUsage: thumbnail [OPTIONS] <IMAGE>\n\n'"$more" \
@@ -116,6 +117,6 @@ expect "greet --manual: mandoc finds nothing to warn of" "$(mandoc -Tlint -Wwarn
 
 # dry-copy's cases, through the harness's command line.
 run "dry-copy-tests: a filter and the terse report" 0 \
-  $'running 1 case on up to 1 thread, reported as they finish\n.\n\nresult: ok; 1 passed, 0 failed, 0 ignored, 3 filtered out; finished in 0.00 s' "" \
+  $'running 1 case on up to 1 thread, reported as they finish\n.\n\nresult: ok; 1 passed, 0 failed, 0 ignored, 5 filtered out; finished in 0.00 s' "" \
   sh -c 'dry-copy-tests --test-threads 1 -q plans | sed "s/finished in [0-9.]* s/finished in 0.00 s/"'
 finish

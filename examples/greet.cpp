@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/generate.hpp"
@@ -55,7 +54,7 @@ void add_generators(cli::Command& command) {
 }
 
 // The completion script or the manual page, when the line asks for one.
-std::optional<fallible::Result<std::string, std::string>> generated(cli::Command& command,
+std::optional<fallible::Result<std::string, std::string>> generated(const cli::Command& command,
                                                                     const cli::Matches& matches) {
   if (const auto shell = matches.get_one<cli::Shell>("completions")) {
     return cli::completion_script(command, *shell, command.name());
@@ -82,9 +81,8 @@ int main(int argc, char** argv) {
   auto command = greet_command();
   add_generators(command);
   command.freeze();
-  const std::vector<std::string> arguments(argv, argv + argc);
   return cli::run_command(
-      command, arguments, [&command](cli::Matches& matches, const cli::Output& output) {
+      command, argc, argv, [&command](cli::Matches& matches, const cli::Output& output) {
         auto text = generated(command, matches);
         if (!text) return greet(matches, output);
         if (!*text) {

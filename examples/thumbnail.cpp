@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/value_parsers.hpp"
@@ -57,7 +56,8 @@ Args declare(cli::Command& command) {
               .short_name(U'w')
               .long_name("width")
               .value_name("PIXELS")
-              .value_parser(cli::integer_parser<unsigned>({.min = 16, .max = 4096}))
+              .value_parser(cli::integer_parser<unsigned>(
+                  {.min = 16, .max = 4096, .unit = {"pixel", "pixels", "pixels"}}))
               .default_value("256")
               .help("The thumbnail's width; the height keeps the image's proportions")),
       .quality =
@@ -112,8 +112,7 @@ int main(int argc, char** argv) {
   cli::Command command("thumbnail");
   const auto args = declare(command);
   command.freeze();
-  const std::vector<std::string> arguments(argv, argv + argc);
-  return cli::run_command(command, arguments,
+  return cli::run_command(command, argc, argv,
                           [&args](cli::Matches& matches, const cli::Output& output) {
                             return run(args, matches, output);
                           });
