@@ -31,6 +31,12 @@ std::vector<std::string> Arg::visible_possible_values() const {
   return texts;
 }
 
+ValueHint Arg::value_hint() const {
+  if (!takes_values()) return ValueHint::Unknown;
+  if (hint_) return *hint_;
+  return parser_ ? parser_->value_hint() : ValueHint::Unknown;
+}
+
 bool operator==(const Arg& a, const Arg& b) {
   const auto parser_type = [](const Arg& arg) -> const std::type_info* {
     return arg.parser_ ? &arg.parser_->type() : nullptr;
@@ -43,7 +49,8 @@ bool operator==(const Arg& a, const Arg& b) {
          (ta == tb || (ta && tb && *ta == *tb)) && a.possible_values_ == b.possible_values_ &&
          a.display_order_ == b.display_order_ && a.help_ == b.help_ &&
          a.long_help_ == b.long_help_ && a.hidden_ == b.hidden_ &&
-         a.help_heading_ == b.help_heading_ && a.index_ == b.index_;
+         a.value_hint() == b.value_hint() && a.help_heading_ == b.help_heading_ &&
+         a.index_ == b.index_;
 }
 
 std::string display_name(const Arg& arg) {

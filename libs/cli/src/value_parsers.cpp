@@ -39,10 +39,11 @@ ValueParser boolean_parser() {
 
 ValueParser path_parser() {
   return ValueParser::of<std::filesystem::path>(
-      [](const Command&, const Arg&,
-         std::string_view raw) -> fallible::Result<std::filesystem::path, Error> {
-        return std::filesystem::path(raw);
-      });
+             [](const Command&, const Arg&,
+                std::string_view raw) -> fallible::Result<std::filesystem::path, Error> {
+               return std::filesystem::path(raw);
+             })
+      .with_value_hint(ValueHint::File);
 }
 
 }  // namespace cli

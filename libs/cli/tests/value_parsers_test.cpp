@@ -152,6 +152,28 @@ TEST(PathParser, TakesAnyBytes) {
   }
 }
 
+// The hint an argument declares wins over its parser's; an argument that takes no values has none.
+TEST(ValueHint, DeclaredOrImpliedByTheParser) {
+  using cli::ValueHint;
+  const std::pair<cli::Arg, ValueHint> rows[] = {
+      {cli::Arg("a").long_name("a"), ValueHint::Unknown},
+      {cli::Arg("a").long_name("a").value_hint(ValueHint::Directory), ValueHint::Directory},
+      {cli::Arg("a").value_hint(ValueHint::Url), ValueHint::Url},
+      {cli::Arg("a").long_name("a").value_parser(cli::path_parser()), ValueHint::File},
+      {cli::Arg("a").value_parser(cli::path_parser()).value_hint(ValueHint::Executable),
+       ValueHint::Executable},
+      {cli::Arg("a").long_name("a").value_parser(cli::integer_parser<int>()), ValueHint::Unknown},
+      {cli::Arg("a").value_parser(cli::text_value_parser().with_value_hint(ValueHint::Hostname)),
+       ValueHint::Hostname},
+      {cli::Arg("a").long_name("a").action(cli::ArgAction::SetTrue).value_hint(ValueHint::File),
+       ValueHint::Unknown},
+  };
+  for (const auto& [arg, hint] : rows) EXPECT_EQ(arg.value_hint(), hint) << static_cast<int>(hint);
+  EXPECT_NE(cli::Arg("a").value_hint(ValueHint::User), cli::Arg("a").value_hint(ValueHint::Other));
+  EXPECT_EQ(cli::Arg("a").value_parser(cli::path_parser()),
+            cli::Arg("a").value_parser(cli::path_parser()).value_hint(ValueHint::File));
+}
+
 enum class Shade : std::uint8_t { Light, Dark, Hidden };
 
 TEST(Enumeration, OneTableGivesValuesHelpAndTypedValue) {

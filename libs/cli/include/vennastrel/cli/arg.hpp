@@ -53,6 +53,20 @@ struct PossibleValue {
   friend bool operator==(const PossibleValue&, const PossibleValue&) = default;
 };
 
+// What kind of value an argument takes, so that the shells' completions can
+// offer the right candidates.
+enum class ValueHint {
+  Unknown,     // nothing said: the shell's own default
+  Other,       // free text: nothing to offer
+  File,        // a path to a file, or to any file-system entry
+  Directory,   // a path to a directory
+  Executable,  // a path to a program
+  Command,     // the name of a command found on PATH
+  Hostname,    // a host name
+  Url,         // a URL
+  User,        // a user name of the system
+};
+
 // Turns one raw value (bytes as the operating system gave them) into a typed
 // value appended to the argument's values. Immutable once made, so
 // declarations may share one.
@@ -74,6 +88,13 @@ class ValueParser {
     return impl_->parse_into(command, arg, raw, values);
   }
   const std::type_info& type() const { return impl_->type(); }
+  // The hint an argument has that names none; a parser of paths says File.
+  ValueHint value_hint() const { return hint_; }
+  ValueParser with_value_hint(ValueHint hint) const {
+    ValueParser copy = *this;
+    copy.hint_ = hint;
+    return copy;
+  }
 
   // The extension point for parsers that append to the values directly.
   struct Impl {
@@ -102,6 +123,7 @@ class ValueParser {
   };
 
   std::shared_ptr<const Impl> impl_;
+  ValueHint hint_ = ValueHint::Unknown;
 };
 
 class Arg {
@@ -130,6 +152,7 @@ class Arg {
   Arg& help(std::string text) & { return set(help_, std::move(text)); }
   Arg& long_help(std::string text) & { return set(long_help_, std::move(text)); }
   Arg& hidden(bool yes = true) & { return set(hidden_, yes); }
+  Arg& value_hint(ValueHint hint) & { return set(hint_, hint); }
   // The help section the argument is listed in, instead of "Arguments" or "Options".
   Arg& help_heading(std::string heading) & { return set(help_heading_, std::move(heading)); }
 
@@ -154,6 +177,7 @@ class Arg {
   Arg&& help(std::string text) && { return std::move(help(std::move(text))); }
   Arg&& long_help(std::string text) && { return std::move(long_help(std::move(text))); }
   Arg&& hidden(bool yes = true) && { return std::move(hidden(yes)); }
+  Arg&& value_hint(ValueHint hint) && { return std::move(value_hint(hint)); }
   Arg&& help_heading(std::string heading) && { return std::move(help_heading(std::move(heading))); }
 
   const std::string& id() const { return id_; }
@@ -174,6 +198,8 @@ class Arg {
   const std::string& help() const { return help_; }
   const std::string& long_help() const { return long_help_; }
   bool is_hidden() const { return hidden_; }
+  // The declared hint, else the value parser's; Unknown for an argument that takes no values.
+  ValueHint value_hint() const;
   const std::string& help_heading() const { return help_heading_; }
   std::size_t index() const { return index_; }  // positionals count from 1; 0 for the others
 
@@ -202,6 +228,7 @@ class Arg {
   std::string help_;
   std::string long_help_;
   bool hidden_ = false;
+  std::optional<ValueHint> hint_;
   std::string help_heading_;
   std::size_t index_ = 0;
 };

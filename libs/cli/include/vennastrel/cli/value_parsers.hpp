@@ -133,6 +133,7 @@ ValueParser floating_parser(Bounds<T> bounds = {}) {
 ValueParser boolean_parser();
 
 // A file-system path, taken byte for byte: file names need not be valid UTF-8.
+// Its value hint is File.
 ValueParser path_parser();
 
 // One possible value of an enumeration: the text a user gives, the value it
