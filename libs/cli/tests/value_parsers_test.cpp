@@ -19,7 +19,8 @@ namespace {
 template <typename T>
 fallible::Result<T, std::string> parse_with(cli::ValueParser parser, std::string text) {
   cli::Command command("tool");
-  command.arg(cli::Arg("value").long_name("value").value_name("V").value_parser(std::move(parser)));
+  command.arg(cli::Arg("value").long_name("value").value_name("V").value_parser(std::move(parser)))
+      .freeze();
   // Attached, so that a value starting with "-" is read as the value.
   const std::vector<std::string> line{"tool", "--value=" + std::move(text)};
   auto matches = command.try_parse(line);
@@ -61,53 +62,84 @@ TEST(IntegerParser, EveryWidthReadsItsRangeAndNamesItOutside) {
                             {"127", 127},
                             {"+5", 5},
                             {"-0", 0},
-                            {"128", {}, "must be between -128 and 127"},
-                            {"-129", {}, "must be between -128 and 127"}});
+                            {"128", {}, "too large; the maximum is 127"},
+                            {"-129", {}, "too small; the minimum is -128"}});
   expect_rows<std::uint8_t>(cli::integer_parser<std::uint8_t>(),
                             {{"255", 255},
                              {"007", 7},
                              {"-0", 0},
-                             {"256", {}, "must be between 0 and 255"},
-                             {"-1", {}, "must be between 0 and 255"}});
-  expect_rows<std::int16_t>(
-      cli::integer_parser<std::int16_t>(),
-      {{"-32768", -32768}, {"32768", {}, "must be between -32768 and 32767"}});
+                             {"256", {}, "too large; the maximum is 255"},
+                             {"-1", {}, "too small; the minimum is 0"}});
+  expect_rows<std::int16_t>(cli::integer_parser<std::int16_t>(),
+                            {{"-32768", -32768},
+                             {"32768", {}, "too large; the maximum is 32767"},
+                             {"-32769", {}, "too small; the minimum is -32768"}});
   expect_rows<std::uint32_t>(
       cli::integer_parser<std::uint32_t>(),
-      {{"4294967295", 4294967295u}, {"4294967296", {}, "must be between 0 and 4294967295"}});
-  expect_rows<std::int64_t>(cli::integer_parser<std::int64_t>(),
-                            {{"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
-                             {"9223372036854775808",
-                              {},
-                              "must be between -9223372036854775808 and 9223372036854775807"}});
+      {{"4294967295", 4294967295u}, {"4294967296", {}, "too large; the maximum is 4294967295"}});
+  expect_rows<std::int64_t>(
+      cli::integer_parser<std::int64_t>(),
+      {{"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+       {"9223372036854775808", {}, "too large; the maximum is 9223372036854775807"},
+       {"-9223372036854775809", {}, "too small; the minimum is -9223372036854775808"}});
   expect_rows<std::uint64_t>(
       cli::integer_parser<std::uint64_t>(),
       {{"18446744073709551615", std::numeric_limits<std::uint64_t>::max()},
-       {"99999999999999999999999", {}, "must be between 0 and 18446744073709551615"}});
+       {"99999999999999999999999", {}, "too large; the maximum is 18446744073709551615"},
+       {"-99999999999999999999999", {}, "too small; the minimum is 0"}});
 }
 
 TEST(IntegerParser, TextThatIsNoNumber) {
-  expect_rows<int>(cli::integer_parser<int>(), {{"", {}, "a number is required"},
-                                                {"-", {}, "not a whole number"},
-                                                {"+", {}, "not a whole number"},
-                                                {"+-1", {}, "not a whole number"},
-                                                {"--1", {}, "not a whole number"},
-                                                {"1.5", {}, "not a whole number"},
-                                                {" 1", {}, "not a whole number"},
-                                                {"1 ", {}, "not a whole number"},
-                                                {"0x10", {}, "not a whole number"},
-                                                {"١", {}, "not a whole number"}});
+  expect_rows<int>(cli::integer_parser<int>(), {{"", {}, "expected a whole number"},
+                                                {"-", {}, "expected a whole number"},
+                                                {"+", {}, "expected a whole number"},
+                                                {"+-1", {}, "expected a whole number"},
+                                                {"--1", {}, "expected a whole number"},
+                                                {"1.5", {}, "expected a whole number"},
+                                                {" 1", {}, "expected a whole number"},
+                                                {"1 ", {}, "expected a whole number"},
+                                                {"0x10", {}, "expected a whole number"},
+                                                {"١", {}, "expected a whole number"}});
 }
 
 TEST(IntegerParser, BoundsAreInclusiveAndNamed) {
   expect_rows<int>(cli::integer_parser<int>({.min = 1, .max = 64}),
                    {{"1", 1},
                     {"64", 64},
-                    {"0", {}, "must be between 1 and 64"},
-                    {"65", {}, "must be between 1 and 64"},
-                    {"99999999999", {}, "must be between 1 and 64"}});
+                    {"0", {}, "too small; the minimum is 1"},
+                    {"65", {}, "too large; the maximum is 64"},
+                    {"99999999999", {}, "too large; the maximum is 64"},
+                    {"-99999999999", {}, "too small; the minimum is 1"}});
   expect_rows<unsigned>(cli::integer_parser<unsigned>({.min = 1}),
-                        {{"0", {}, "must be between 1 and 4294967295"}});
+                        {{"0", {}, "too small; the minimum is 1"},
+                         {"4294967296", {}, "too large; the maximum is 4294967295"}});
+}
+
+// A unit names what the bounds count, in the singular for exactly one.
+TEST(Bounds, TheUnitNamesWhatTheyCount) {
+  const cli::Unit threads{"thread", "threads"};
+  expect_rows<std::uint8_t>(
+      cli::integer_parser<std::uint8_t>({.min = 1, .max = 1, .unit = threads}),
+      {{"1", 1},
+       {"0", {}, "too small; the minimum is 1 thread"},
+       {"2", {}, "too large; the maximum is 1 thread"},
+       {"-1", {}, "too small; the minimum is 1 thread"},
+       {"x", {}, "expected a whole number"}});
+  expect_rows<std::int64_t>(
+      cli::integer_parser<std::int64_t>({.unit = {"run", "runs", "runs"}}),
+      {{"99999999999999999999", {}, "too large; the maximum is 9223372036854775807 runs"},
+       {"", {}, "expected a whole number of runs"}});
+  expect_rows<std::size_t>(cli::integer_parser<std::size_t>({.min = 2, .unit = threads}),
+                           {{"1", {}, "too small; the minimum is 2 threads"}});
+  const cli::Unit seconds{"s", "s", "seconds"};
+  expect_rows<double>(cli::floating_parser<double>({.min = 0.001, .max = 86400, .unit = seconds}),
+                      {{"0.001", 0.001},
+                       {"-0", {}, "too small; the minimum is 0.001 s"},
+                       {"1e-400", {}, "too small; the minimum is 0.001 s"},
+                       {"inf", {}, "too large; the maximum is 86400 s"},
+                       {"2s", {}, "expected a number of seconds"}});
+  expect_rows<float>(cli::floating_parser<float>({.max = 1.0f, .unit = {"metre", "metres"}}),
+                     {{"1.5", {}, "too large; the maximum is 1 metre"}});
 }
 
 TEST(FloatingParser, FiniteNumbersWithinBounds) {
@@ -115,19 +147,31 @@ TEST(FloatingParser, FiniteNumbersWithinBounds) {
                       {{"0.25", 0.25},
                        {"+1", 1.0},
                        {"1e-1", 0.1},
-                       {"1.5", {}, "must be between 0 and 1"},
-                       {"-0.5", {}, "must be between 0 and 1"},
-                       {"nan", {}, "not a finite number"},
-                       {"inf", {}, "not a finite number"},
-                       {"1e999", {}, "out of the range of the number type"},
-                       {"", {}, "a number is required"},
-                       {"0.5x", {}, "not a number"},
-                       {"+-1", {}, "not a number"},
-                       {"0x1p3", {}, "not a number"}});
+                       {"1e-999", 0.0},
+                       {"0." + std::string(400, '0') + "1", 0.0},
+                       {"0." + std::string(400, '0') + "1e5", 0.0},
+                       {"1.5", {}, "too large; the maximum is 1"},
+                       {"-0.5", {}, "too small; the minimum is 0"},
+                       {"inf", {}, "too large; the maximum is 1"},
+                       {"-inf", {}, "too small; the minimum is 0"},
+                       {"1e999", {}, "too large; the maximum is 1"},
+                       {"1" + std::string(400, '0'), {}, "too large; the maximum is 1"},
+                       {"1" + std::string(400, '0') + "e-5", {}, "too large; the maximum is 1"},
+                       {"0." + std::string(400, '0') + "1e999", {}, "too large; the maximum is 1"},
+                       {"-1e999", {}, "too small; the minimum is 0"},
+                       {"nan", {}, "expected a number"},
+                       {"", {}, "expected a number"},
+                       {"0.5x", {}, "expected a number"},
+                       {"+-1", {}, "expected a number"},
+                       {"0x1p3", {}, "expected a number"}});
   expect_rows<float>(cli::floating_parser<float>({.min = 2.0f}),
-                     {{"2", 2.0f}, {"1", {}, "must be at least 2"}});
+                     {{"2", 2.0f},
+                      {"1", {}, "too small; the minimum is 2"},
+                      {"1e39", {}, "out of the range of the number type"},
+                      {"inf", {}, "out of the range of the number type"}});
   expect_rows<double>(cli::floating_parser<double>({.max = -1.0}),
-                      {{"0", {}, "must be at most -1"}});
+                      {{"0", {}, "too large; the maximum is -1"},
+                       {"-1e999", {}, "out of the range of the number type"}});
 }
 
 TEST(BooleanParser, TheUsualSpellings) {
@@ -140,8 +184,8 @@ TEST(BooleanParser, TheUsualSpellings) {
                      {"no", false},
                      {"off", false},
                      {"0", false},
-                     {"True", {}, "must be one of true, false, yes, no, on, off, 1 or 0"},
-                     {"", {}, "must be one of true, false, yes, no, on, off, 1 or 0"}});
+                     {"True", {}, "expected one of true, false, yes, no, on, off, 1 or 0"},
+                     {"", {}, "expected one of true, false, yes, no, on, off, 1 or 0"}});
 }
 
 TEST(PathParser, TakesAnyBytes) {
@@ -191,7 +235,8 @@ TEST(Enumeration, OneTableGivesValuesHelpAndTypedValue) {
                   .long_name("shade")
                   .value_name("SHADE")
                   .possible_values(shades.possible_values())
-                  .value_parser(shades.parser()));
+                  .value_parser(shades.parser()))
+      .freeze();
   for (const auto& [text, shade] :
        {std::pair{"light", Shade::Light}, {"dark", Shade::Dark}, {"secret", Shade::Hidden}}) {
     const std::vector<std::string> line{"tool", "--shade", text};

@@ -22,18 +22,36 @@
 
 namespace cli {
 
+// What a number counts, for the messages about it: "the maximum is 1024 threads".
+struct Unit {
+  std::string one = {};   // after the number 1: "thread"
+  std::string many = {};  // after any other number: "threads"; both empty: the bare number
+  // What a text that is no number should have been: "seconds" makes
+  // "expected a number of seconds"; empty: "expected a number".
+  std::string quantity = {};
+};
+
 // Inclusive bounds; an absent one is the type's own limit.
 template <typename T>
 struct Bounds {
   std::optional<T> min = std::nullopt;
   std::optional<T> max = std::nullopt;
+  Unit unit = {};
 };
 
 namespace detail {
 
-// "must be between 1 and 64", "must be at least 1", "must be at most 64".
-std::string bounds_message(const std::string& min, const std::string& max, bool has_min,
-                           bool has_max);
+// "too small; the minimum is 1 thread", "too large; the maximum is 64",
+// "expected a whole number", "expected a number of seconds".
+std::string below_minimum(const std::string& minimum, const Unit& unit);
+std::string above_maximum(const std::string& maximum, const Unit& unit);
+std::string not_a_number(bool whole, const Unit& unit);
+// The one message for a value no finite number of the type can hold.
+std::string beyond_the_type();
+
+// Whether a decimal number that from_chars found beyond the range of its type
+// (the sign aside) is huge rather than tiny.
+bool beyond_range_is_huge(std::string_view number);
 
 template <typename T>
 std::string number_text(T value) {
@@ -46,69 +64,88 @@ std::string number_text(T value) {
   }
 }
 
+// A closed end of the range: the caller's bound, or for whole numbers the
+// type's own limit, which a user can meet. A floating-point type's limits
+// say nothing useful, so it has none.
 template <typename T>
-std::string out_of_bounds(const Bounds<T>& bounds) {
-  const T min = bounds.min.value_or(std::numeric_limits<T>::lowest());
-  const T max = bounds.max.value_or(std::numeric_limits<T>::max());
-  // A bound the caller left open is still stated when the type has one that
-  // a user can meet; a floating-point type's own limits say nothing useful.
-  const bool has_min = bounds.min || !std::is_floating_point_v<T>;
-  const bool has_max = bounds.max || !std::is_floating_point_v<T>;
-  return bounds_message(number_text(min), number_text(max), has_min, has_max);
+std::optional<T> least(const Bounds<T>& bounds) {
+  if (bounds.min || std::is_floating_point_v<T>) return bounds.min;
+  return std::numeric_limits<T>::lowest();
+}
+template <typename T>
+std::optional<T> greatest(const Bounds<T>& bounds) {
+  if (bounds.max || std::is_floating_point_v<T>) return bounds.max;
+  return std::numeric_limits<T>::max();
+}
+
+// Below the least value (negative = true) or above the greatest.
+template <typename T>
+std::string out_of_bounds(const Bounds<T>& bounds, bool negative) {
+  const auto end = negative ? least(bounds) : greatest(bounds);
+  if (!end) return beyond_the_type();
+  const auto text = number_text(*end);
+  return negative ? below_minimum(text, bounds.unit) : above_maximum(text, bounds.unit);
 }
 
 template <typename T>
-bool within(const Bounds<T>& bounds, T value) {
-  return (!bounds.min || !(value < *bounds.min)) && (!bounds.max || !(*bounds.max < value));
+fallible::Result<T, std::string> within(const Bounds<T>& bounds, T value) {
+  if (bounds.min && value < *bounds.min) return fallible::fail(out_of_bounds(bounds, true));
+  if (bounds.max && *bounds.max < value) return fallible::fail(out_of_bounds(bounds, false));
+  if constexpr (std::is_floating_point_v<T>) {
+    // An infinity that no bound stopped.
+    if (std::isinf(value)) return fallible::fail(beyond_the_type());
+  }
+  return value;
 }
 
 // Decimal digits with an optional sign. "-" is read for unsigned types too,
 // so that "-1" is out of range rather than not a number.
 template <std::integral T>
 fallible::Result<T, std::string> parse_integer(std::string_view text, const Bounds<T>& bounds) {
-  if (text.empty()) return fallible::fail(std::string("a number is required"));
   std::string_view digits = text;
-  const bool negative = digits.front() == '-';
-  if (negative || digits.front() == '+') digits.remove_prefix(1);
+  const bool negative = digits.starts_with('-');
+  if (negative || digits.starts_with('+')) digits.remove_prefix(1);
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    return fallible::fail(std::string("not a whole number"));
+    return fallible::fail(not_a_number(true, bounds.unit));
   }
   T value{};
   if (negative && std::is_unsigned_v<T>) {
     if (digits.find_first_not_of('0') != std::string_view::npos) {
-      return fallible::fail(out_of_bounds(bounds));
+      return fallible::fail(out_of_bounds(bounds, true));
     }
   } else {
     // Only digits are left (and the minus sign for a signed type), so the
-    // one way left to fail is a number too large for the type.
+    // one way left to fail is a number too far from zero for the type.
     const char* first = negative ? digits.data() - 1 : digits.data();
     const auto result = std::from_chars(first, digits.data() + digits.size(), value);
-    if (result.ec != std::errc{}) return fallible::fail(out_of_bounds(bounds));
+    if (result.ec != std::errc{}) return fallible::fail(out_of_bounds(bounds, negative));
   }
-  if (!within(bounds, value)) return fallible::fail(out_of_bounds(bounds));
-  return value;
+  return within(bounds, value);
 }
 
 template <std::floating_point T>
 fallible::Result<T, std::string> parse_floating(std::string_view text, const Bounds<T>& bounds) {
-  if (text.empty()) return fallible::fail(std::string("a number is required"));
-  std::string_view digits = text;
-  if (digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits.front() == '+' || (digits.front() == '-' && digits != text)) {
-    return fallible::fail(std::string("not a number"));
+  // from_chars reads no plus sign; one is allowed here, and no sign after it.
+  std::string_view number = text;
+  if (number.starts_with('+')) number.remove_prefix(1);
+  const auto no_number = [&] { return fallible::fail(not_a_number(false, bounds.unit)); };
+  if (number.empty() || number.front() == '+' || (number.front() == '-' && number != text)) {
+    return no_number();
   }
   T value{};
-  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  const auto end = number.data() + number.size();
+  const auto result = std::from_chars(number.data(), end, value);
+  if (result.ptr != end) return no_number();
   if (result.ec == std::errc::result_out_of_range) {
-    return fallible::fail(std::string("out of the range of the number type"));
+    // A huge number stands for an infinity, which only a bound names well;
+    // a tiny one for a zero, which the bounds judge as any other number.
+    const T magnitude = beyond_range_is_huge(number) ? std::numeric_limits<T>::infinity() : T{0};
+    value = number.starts_with('-') ? -magnitude : magnitude;
+  } else if (result.ec != std::errc{}) {
+    return no_number();
   }
-  if (result.ec != std::errc{} || result.ptr != digits.data() + digits.size()) {
-    return fallible::fail(std::string("not a number"));
-  }
-  // from_chars reads "inf" and "nan" too, but no bound can hold them.
-  if (!std::isfinite(value)) return fallible::fail(std::string("not a finite number"));
-  if (!within(bounds, value)) return fallible::fail(out_of_bounds(bounds));
-  return value;
+  if (std::isnan(value)) return no_number();
+  return within(bounds, value);
 }
 
 fallible::Result<bool, std::string> parse_boolean(std::string_view text);
@@ -116,13 +153,15 @@ fallible::Result<bool, std::string> parse_boolean(std::string_view text);
 }  // namespace detail
 
 // Whole numbers of type T in decimal, within `bounds` (by default the type's range).
+// The messages name the end a value is beyond, in the bounds' unit.
 template <std::integral T>
 requires(!std::same_as<T, bool>) ValueParser integer_parser(Bounds<T> bounds = {}) {
   return value_parser_from<T>(
       [bounds](std::string_view text) { return detail::parse_integer<T>(text, bounds); });
 }
 
-// Finite decimal or scientific numbers of type T, within `bounds`.
+// Finite decimal or scientific numbers of type T, within `bounds`; "inf" and
+// numbers too large for T are beyond the maximum, when there is one.
 template <std::floating_point T>
 ValueParser floating_parser(Bounds<T> bounds = {}) {
   return value_parser_from<T>(
