@@ -1,10 +1,8 @@
 #include "options.hpp"
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <limits>
+
+#include "vennastrel/cli/value_parsers.hpp"
 
 namespace harness {
 namespace {
@@ -13,72 +11,23 @@ constexpr const char* kSelection = "Selection";
 constexpr const char* kExecution = "Execution";
 constexpr const char* kOutput = "Output";
 
-// What a count counts, for its messages: "1 thread", "1024 threads".
-struct Unit {
-  const char* one = "";
-  const char* many = "";
-};
-
-template <typename Number>
-std::string amount(Number value, Unit unit) {
-  const char* name = value == 1 ? unit.one : unit.many;
-  return std::to_string(value) + (*name ? " " : "") + name;
+// The reports on standard output, and when to colour: each declared once.
+const cli::Enumeration<Format>& formats() {
+  static const cli::Enumeration<Format> table{
+      {"pretty", Format::Pretty, "a line a case, then the failures"},
+      {"terse", Format::Terse, "a character a case, then the failures"},
+      {"json", Format::Json, "a JSON object a line for each event"},
+      {"tap", Format::Tap, "TAP version 14"}};
+  return table;
 }
 
-// A count written as decimal digits, between `least` and `most`.
-template <typename Number>
-fallible::Result<Number, std::string> whole_number(std::string_view text, Number least, Number most,
-                                                   Unit unit = {}) {
-  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
-                                                   [](char c) { return c >= '0' && c <= '9'; });
-  if (!digits) return fallible::fail(std::string("expected a whole number"));
-  Number value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec == std::errc::result_out_of_range || (ec == std::errc() && value > most)) {
-    return fallible::fail("too large; the maximum is " + amount(most, unit));
-  }
-  if (value < least) return fallible::fail("too small; the minimum is " + amount(least, unit));
-  return value;
-}
-
-// Whether a number too far from 1 for a double is tiny rather than huge: by
-// the sign of its exponent, or without one, by a whole part of zeros.
-bool beyond_a_double_is_tiny(std::string_view text) {
-  const auto exponent = text.find_first_of("eE");
-  if (exponent != std::string_view::npos) return text.substr(exponent + 1).starts_with('-');
-  const auto whole = text.substr(0, text.find('.'));
-  return whole.find_first_not_of("+0") == std::string_view::npos;
-}
-
-// Seconds from kMinTimeoutSeconds to kMaxTimeoutSeconds; whatever the text,
-// the value converts to any clock's duration without overflow.
-fallible::Result<double, std::string> timeout_seconds(std::string_view text) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const bool whole_text = !text.empty() && end == text.data() + text.size();
-  if (!whole_text || (ec != std::errc() && ec != std::errc::result_out_of_range) ||
-      std::isnan(value)) {
-    return fallible::fail(std::string("expected a number of seconds"));
-  }
-  const auto too_small = "too small; the minimum is " + seconds_text(kMinTimeoutSeconds) + " s";
-  if (text.starts_with('-')) return fallible::fail(too_small);
-  if (ec == std::errc::result_out_of_range && beyond_a_double_is_tiny(text)) {
-    return fallible::fail(too_small);
-  }
-  if (value < kMinTimeoutSeconds && ec != std::errc::result_out_of_range) {
-    return fallible::fail(too_small);
-  }
-  if (ec == std::errc::result_out_of_range || value > kMaxTimeoutSeconds) {
-    return fallible::fail("too large; the maximum is " + seconds_text(kMaxTimeoutSeconds) + " s");
-  }
-  return value;
-}
-
-std::vector<cli::PossibleValue> choices(
-    std::initializer_list<std::pair<const char*, const char*>> values) {
-  std::vector<cli::PossibleValue> out;
-  for (const auto& [text, help] : values) out.push_back({text, help, false});
-  return out;
+const cli::Enumeration<cli::ColorChoice>& colors() {
+  static const cli::Enumeration<cli::ColorChoice> table{
+      {"auto", cli::ColorChoice::Auto,
+       "by the stream, NO_COLOR, CLICOLOR_FORCE, FORCE_COLOR and TERM"},
+      {"always", cli::ColorChoice::Always},
+      {"never", cli::ColorChoice::Never}};
+  return table;
 }
 
 }  // namespace
@@ -127,9 +76,8 @@ cli::Command options_command() {
       .arg(Arg("test_threads")
                .long_name("test-threads")
                .value_name("N")
-               .value_parser(cli::value_parser_from<std::size_t>([](std::string_view text) {
-                 return whole_number<std::size_t>(text, 1, kMaxThreads, {"thread", "threads"});
-               }))
+               .value_parser(cli::integer_parser<std::size_t>(
+                   {.min = 1, .max = kMaxThreads, .unit = {"thread", "threads"}}))
                .help_heading(kExecution)
                .help("Run at most N cases at once, 1 to " + std::to_string(kMaxThreads) +
                      " [default: one per processor]"))
@@ -142,10 +90,7 @@ cli::Command options_command() {
           Arg("shuffle_seed")
               .long_name("shuffle-seed")
               .value_name("SEED")
-              .value_parser(cli::value_parser_from<std::uint64_t>([](std::string_view text) {
-                return whole_number<std::uint64_t>(text, 0,
-                                                   std::numeric_limits<std::uint64_t>::max());
-              }))
+              .value_parser(cli::integer_parser<std::uint64_t>())
               .help_heading(kExecution)
               .help("Shuffle with this seed, to start the cases in the same order again")
               .long_help("Shuffle with this seed, to start the cases in the same order again; with "
@@ -153,9 +98,8 @@ cli::Command options_command() {
       .arg(Arg("repeat")
                .long_name("repeat")
                .value_name("N")
-               .value_parser(cli::value_parser_from<std::size_t>([](std::string_view text) {
-                 return whole_number<std::size_t>(text, 1, kMaxRepeat, {"run", "runs"});
-               }))
+               .value_parser(cli::integer_parser<std::size_t>(
+                   {.min = 1, .max = kMaxRepeat, .unit = {"run", "runs"}}))
                .help_heading(kExecution)
                .help("Run every selected case N times, 1 to " + std::to_string(kMaxRepeat) +
                      ", and at most " + std::to_string(kMaxRuns) +
@@ -168,7 +112,9 @@ cli::Command options_command() {
       .arg(Arg("timeout")
                .long_name("timeout")
                .value_name("SECONDS")
-               .value_parser(cli::value_parser_from<double>(timeout_seconds))
+               .value_parser(cli::floating_parser<double>({.min = kMinTimeoutSeconds,
+                                                           .max = kMaxTimeoutSeconds,
+                                                           .unit = {"s", "s", "seconds"}}))
                .help_heading(kExecution)
                .help("Fail a case that runs longer than SECONDS, " +
                      seconds_text(kMinTimeoutSeconds) + " to " + seconds_text(kMaxTimeoutSeconds) +
@@ -184,11 +130,9 @@ cli::Command options_command() {
           Arg("format")
               .long_name("format")
               .value_name("FORMAT")
-              .possible_values(choices({{"pretty", "a line a case, then the failures"},
-                                        {"terse", "a character a case, then the failures"},
-                                        {"json", "a JSON object a line for each event"},
-                                        {"tap", "TAP version 14"}}))
-              .default_value("pretty")
+              .possible_values(formats().possible_values())
+              .value_parser(formats().parser())
+              .default_value(*formats().text_of(Format::Pretty))
               .help_heading(kOutput)
               .help("The report on standard output")
               .long_help("The report on standard output; pretty, terse and TAP report the cases in "
@@ -199,16 +143,18 @@ cli::Command options_command() {
                .action(ArgAction::SetTrue)
                .help_heading(kOutput)
                .help("Short for --format terse"))
-      .arg(Arg("junit").long_name("junit").value_name("PATH").help_heading(kOutput).help(
-          "Also write a JUnit XML report to PATH, created before any case runs"))
+      .arg(Arg("junit")
+               .long_name("junit")
+               .value_name("PATH")
+               .value_hint(cli::ValueHint::File)
+               .help_heading(kOutput)
+               .help("Also write a JUnit XML report to PATH, created before any case runs"))
       .arg(Arg("color")
                .long_name("color")
                .value_name("WHEN")
-               .possible_values(choices(
-                   {{"auto", "by the stream, NO_COLOR, CLICOLOR_FORCE, FORCE_COLOR and TERM"},
-                    {"always", ""},
-                    {"never", ""}}))
-               .default_value("auto")
+               .possible_values(colors().possible_values())
+               .value_parser(colors().parser())
+               .default_value(*colors().text_of(cli::ColorChoice::Auto))
                .help_heading(kOutput)
                .help("Colour the report and the harness's messages"));
   return command;
@@ -236,15 +182,8 @@ fallible::Result<Options, cli::Error> parse_options(cli::Command& command,
   options.timeout_seconds = matches->get_one<double>("timeout");
   options.list = flag("list");
   options.junit_path = matches->get_one<std::string>("junit");
-  const auto format = matches->get_one<std::string>("format").value_or("pretty");
-  options.format = format == "terse"  ? Format::Terse
-                   : format == "json" ? Format::Json
-                   : format == "tap"  ? Format::Tap
-                                      : Format::Pretty;
-  const auto color = matches->get_one<std::string>("color").value_or("auto");
-  options.color = color == "always"  ? cli::ColorChoice::Always
-                  : color == "never" ? cli::ColorChoice::Never
-                                     : cli::ColorChoice::Auto;
+  options.format = matches->get_one<Format>("format").value_or(Format::Pretty);
+  options.color = matches->get_one<cli::ColorChoice>("color").value_or(cli::ColorChoice::Auto);
 
   const auto conflict = [&](const char* argument, const char* prior) {
     return fallible::fail(std::move(cli::Error::argument_conflict(argument, prior).bind(command)));

@@ -458,8 +458,8 @@ TEST(Runner, CountsAndTimesOutsideTheirRanges) {
       {{"--test-threads", "1025"}, "'--test-threads <N>': too large; the maximum is 1024 threads"},
       {{"--test-threads", "99999999999999999999"},
        "'--test-threads <N>': too large; the maximum is 1024 threads"},
-      {{"--test-threads=-1"}, "'--test-threads <N>': expected a whole number"},
-      {{"--test-threads", "+2"}, "'--test-threads <N>': expected a whole number"},
+      {{"--test-threads=-1"}, "'--test-threads <N>': too small; the minimum is 1 thread"},
+      {{"--test-threads", "2.5"}, "'--test-threads <N>': expected a whole number"},
       {{"--test-threads="}, "'--test-threads <N>': expected a whole number"},
       {{"--repeat", "0"}, "'--repeat <N>': too small; the minimum is 1 run"},
       {{"--repeat", "1000001"}, "'--repeat <N>': too large; the maximum is 1000000 runs"},
@@ -502,6 +502,7 @@ TEST(Runner, CountsAndTimesOutsideTheirRanges) {
   }
   EXPECT_EQ(run(kMixed, {"--timeout", "86400", "passes"}).status, 0);
   EXPECT_EQ(run(kMixed, {"--test-threads", "1024", "--repeat", "1000000", "--list"}).status, 0);
+  EXPECT_EQ(run(kMixed, {"--test-threads", "+2", "--timeout", "+1", "--list"}).status, 0);
 }
 
 TEST(Runner, HelpIsGroupedAndStatesTheStatuses) {
