@@ -1,7 +1,5 @@
 #include "vennastrel/dat2krv_front.hpp"
 
-#include <algorithm>
-
 #include "vennastrel/diagnostic/quote.hpp"
 
 namespace dat2krv {
@@ -18,21 +16,12 @@ constexpr std::string_view kLandblockHelp =
 
 // Shared by every declaration: a value parser is immutable once made.
 const cli::ValueParser& profile_parser() {
-  static const auto parser = cli::ValueParser::of<ArchiveProfile>(parse_profile_value);
+  static const auto parser = profile_values().parser();
   return parser;
 }
 const cli::ValueParser& landblock_parser() {
   static const auto parser = cli::ValueParser::of<std::uint32_t>(parse_landblock_value);
   return parser;
-}
-
-std::vector<cli::PossibleValue> profile_possible_values() {
-  std::vector<cli::PossibleValue> values;
-  values.reserve(kProfileValues.size());
-  for (const auto& value : kProfileValues) {
-    values.push_back({std::string(value.text), std::string(value.help), false});
-  }
-  return values;
 }
 
 int hex_digit(char c) {
@@ -44,15 +33,22 @@ int hex_digit(char c) {
 
 }  // namespace
 
+const cli::Enumeration<ArchiveProfile>& profile_values() {
+  static const cli::Enumeration<ArchiveProfile> table{
+      {"pruned", ArchiveProfile::Pruned},
+      {"full", ArchiveProfile::Full},
+      {"micro", ArchiveProfile::Micro},
+      {"boot", ArchiveProfile::Boot,
+       "Phase 5.0 obj 8 \u2014 bootstrap pack for the browser's manifest-mode resource source. "
+       "See `StripperManifest::boot` for inclusion rules"},
+  };
+  return table;
+}
+
 const std::string& default_profile_text() {
   // Initialised once, by the first declaration of the process; concurrent
   // first callers wait for it, later ones read it without locking.
-  static const std::string text = [] {
-    const auto full =
-        std::find_if(kProfileValues.begin(), kProfileValues.end(),
-                     [](const ProfileValue& v) { return v.profile == ArchiveProfile::Full; });
-    return std::string(full->text);
-  }();
+  static const std::string text = *profile_values().text_of(ArchiveProfile::Full);
   return text;
 }
 
@@ -65,12 +61,13 @@ cli::Command Args::build_command() {
                .action(cli::ArgAction::Append)
                .required()
                .value_parser(cli::text_value_parser())
+               .value_hint(cli::ValueHint::File)
                .help(std::string(kPathsHelp)))
       .arg(cli::Arg("profile")
                .long_name("profile")
                .value_name("PROFILE")
                .default_value(default_profile_text())
-               .possible_values(profile_possible_values())
+               .possible_values(profile_values().possible_values())
                .value_parser(profile_parser())
                .help(std::string(kProfileHelp)))
       .arg(cli::Arg("boot_landblock")
@@ -142,21 +139,6 @@ fallible::Result<std::uint32_t, std::string> parse_hex_u32(std::string_view text
     value = value * 16u + static_cast<std::uint32_t>(digit);
   }
   return value;
-}
-
-fallible::Result<ArchiveProfile, cli::Error> parse_profile_value(const cli::Command&,
-                                                                 const cli::Arg& arg,
-                                                                 std::string_view raw) {
-  auto index = cli::match_possible_value(arg, raw);
-  if (!index) return fallible::fail(std::move(index).error());
-  const auto& text = arg.possible_values()[*index].text;
-  const auto it = std::find_if(kProfileValues.begin(), kProfileValues.end(),
-                               [&](const ProfileValue& value) { return value.text == text; });
-  if (it == kProfileValues.end()) {
-    // Only a declaration with other possible values than ours gets here.
-    return fallible::fail(cli::Error::invalid_value(cli::display_form(arg), std::string(raw), {}));
-  }
-  return it->profile;
 }
 
 fallible::Result<std::uint32_t, cli::Error> parse_landblock_value(const cli::Command&,

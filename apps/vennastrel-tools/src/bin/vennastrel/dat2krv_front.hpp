@@ -2,7 +2,6 @@
 // conversion of Args into the options record for the stripping engine.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "vennastrel/cli/cli.hpp"
+#include "vennastrel/cli/value_parsers.hpp"
 #include "vennastrel/dat2krv.hpp"
 #include "vennastrel/error.hpp"
 #include "vennastrel/fallible/result.hpp"
@@ -25,20 +25,9 @@ using vennastrel::Dat2KrvOptions;
 using vennastrel::DatInputSpec;
 using vennastrel::ToolError;
 
-// The possible values of --profile, in the order they are matched and shown.
-struct ProfileValue {
-  ArchiveProfile profile;
-  std::string_view text;
-  std::string_view help;  // empty: none
-};
-inline constexpr std::array<ProfileValue, 4> kProfileValues{{
-    {ArchiveProfile::Pruned, "pruned", ""},
-    {ArchiveProfile::Full, "full", ""},
-    {ArchiveProfile::Micro, "micro", ""},
-    {ArchiveProfile::Boot, "boot",
-     "Phase 5.0 obj 8 \u2014 bootstrap pack for the browser's manifest-mode resource source. "
-     "See `StripperManifest::boot` for inclusion rules"},
-}};
+// The possible values of --profile with their help and profiles, in the order
+// they are matched and shown.
+const cli::Enumeration<ArchiveProfile>& profile_values();
 
 // The parsed command line.
 struct Args {
@@ -77,10 +66,7 @@ struct InputArg {
 // failure a message quoting the whole text.
 fallible::Result<std::uint32_t, std::string> parse_hex_u32(std::string_view text);
 
-// The value parsers of --profile and --boot-landblock.
-fallible::Result<ArchiveProfile, cli::Error> parse_profile_value(const cli::Command& command,
-                                                                 const cli::Arg& arg,
-                                                                 std::string_view raw);
+// The value parser of --boot-landblock.
 fallible::Result<std::uint32_t, cli::Error> parse_landblock_value(const cli::Command& command,
                                                                   const cli::Arg& arg,
                                                                   std::string_view raw);
