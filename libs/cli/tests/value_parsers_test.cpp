@@ -231,11 +231,12 @@ TEST(Enumeration, OneTableGivesValuesHelpAndTypedValue) {
   EXPECT_EQ(shades.text_of(Shade::Dark), "dark");
 
   cli::Command command("tool");
-  command.arg(cli::Arg("shade")
-                  .long_name("shade")
-                  .value_name("SHADE")
-                  .possible_values(shades.possible_values())
-                  .value_parser(shades.parser()))
+  command
+      .arg(cli::Arg("shade")
+               .long_name("shade")
+               .value_name("SHADE")
+               .possible_values(shades.possible_values())
+               .value_parser(shades.parser()))
       .freeze();
   for (const auto& [text, shade] :
        {std::pair{"light", Shade::Light}, {"dark", Shade::Dark}, {"secret", Shade::Hidden}}) {
