@@ -69,7 +69,8 @@ HARNESS_CASE(plans_copies) {
 // Copying a folder into itself would never end. The plan does not see it
 // yet, so the case is ignored until it does: `--ignored` runs it.
 HARNESS_CASE(refuses_a_folder_into_itself) {
-  HARNESS_ASSERT(!dry_copy::plan({"backup"}, "backup/"));
+  const auto copies = dry_copy::plan({"backup"}, "backup/");
+  harness::check_eq(copies.has_value(), false);
 }
 // [ignored]
 

@@ -11,7 +11,9 @@
 # A "console" block is run: each line "$ COMMAND" runs in bash with the
 # programs of BIN_DIR first on the path, and the lines up to the next command
 # must be what it prints on both streams. Times in a harness report ("finished
-# in 0.02 s", "seconds":0.02, time="0.02") are compared as equal, since they vary.
+# in 0.02 s", "seconds":0.02, time="0.02") are compared as equal, since they
+# vary, and so are the columns of a failed check ("at FILE:LINE:COLUMN"):
+# g++ and clang++ record different ones for the same check.
 set -u
 source_dir=$(cd "$1" && pwd)
 bin=$(cd "$2" && pwd)
@@ -31,7 +33,7 @@ region() {
 
 normalized() {
   sed -E 's/finished in [0-9.]+ s/finished in 0.00 s/; s/"seconds":[0-9.e-]+/"seconds":0/g
-    s/ time="[0-9.]+"/ time="0"/g' <<<"$1"
+    s/ time="[0-9.]+"/ time="0"/g; s/^(at [^ ]+:[0-9]+):[0-9]+$/\1:0/' <<<"$1"
 }
 
 # check_console WHERE BLOCK: runs each command of the block.
