@@ -79,6 +79,7 @@ cli::Command several_positionals() {
                .action(cli::ArgAction::Append)
                .required())
       .arg(cli::Arg("dest").value_name("DEST").required());
+  command.freeze();
   return command;
 }
 

@@ -17,6 +17,7 @@ HARNESS_CASE(parses_a_greeting) {
       .arg(cli::Arg("loud").long_name("loud").action(cli::ArgAction::SetTrue));
   const auto times = command.arg<int>(cli::Arg("times").long_name("times").value_parser(
       cli::integer_parser<int>({.min = 1, .max = 3})));
+  command.freeze();
   const std::vector<std::string> line{"greet", "--loud", "world", "--times", "2"};
   auto matches = harness::require(command.try_parse(line), "the line should parse");
   harness::check_eq(matches.get_one<std::string>("name").value_or(""), std::string("world"));

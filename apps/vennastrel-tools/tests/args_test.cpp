@@ -311,7 +311,8 @@ TEST(BuildCommand, DeclarationsAreEqualAcrossCallsAndThreads) {
     EXPECT_EQ(defaults[i], defaults[0]);  // one text, shared
     EXPECT_EQ(built[i].find("profile")->defaults(), std::vector<std::string>{"full"});
   }
-  EXPECT_FALSE(reference.is_frozen());
+  EXPECT_TRUE(reference.is_frozen());
+  EXPECT_EQ(reference.problems(), std::vector<cli::DeclarationProblem>{});
 }
 
 }  // namespace

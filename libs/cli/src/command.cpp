@@ -1,6 +1,9 @@
 #include "vennastrel/cli/command.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
 
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
@@ -21,9 +24,41 @@ std::string_view last_component(std::string_view path) {
   return {};
 }
 
+std::string in_quotes(std::string_view text) {
+  return "'" + diagnostic::escaped(text) + "'";
+}
+
+// What an error a value parser returns says: its reason, or the first line
+// of its message without "error: ".
+std::string statement_of(const Error& error) {
+  if (error.facts().message) return *error.facts().message;
+  if (!error.facts().cause.empty()) return error.facts().cause;
+  auto text = plain_text(error.render());
+  if (text.starts_with("error: ")) text.erase(0, 7);
+  return text.substr(0, text.find('\n'));
+}
+
+bool is_help_or_version(const Arg& arg) {
+  return arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
+}
+
 }  // namespace
 
+std::string Command::program_name_of(std::string_view path) {
+  const auto name = last_component(path);
+  // Shown in every usage line: escaped, so that a program path cannot send
+  // control sequences to the terminal.
+  if (name.empty() || !diagnostic::utf8::is_valid(name)) return {};
+  return diagnostic::escaped(name);
+}
+
+Command& Command::program_name(std::string_view path) {
+  auto name = program_name_of(path);
+  return set(program_name_, name.empty() ? std::nullopt : std::optional(std::move(name)));
+}
+
 Command& Command::arg(Arg arg) {
+  if (frozen_) abort_on_change(&arg);
   if (!arg.is_positional() && !arg.display_order()) arg.display_order(next_display_order_++);
   // Room for a typical command and the two flags that freeze() adds.
   if (args_.empty()) args_.reserve(8);
@@ -36,10 +71,30 @@ void Command::check_handle_type(const Arg& arg, const std::type_info& requested)
   if (requested != stored) detail::abort_on_type_mismatch(arg.id(), "handle", requested, stored);
 }
 
-Command& Command::freeze() {
+Command& Command::freeze_checking(bool check_declaration) {
   if (frozen_) return *this;
+  complete();
+  const auto found = check_declaration ? check() : std::vector<DeclarationProblem>();
+  if (!found.empty()) {
+    std::string report = "error: the declaration of command " + in_quotes(name_) + " has " +
+                         std::to_string(found.size()) +
+                         (found.size() == 1 ? " problem:\n" : " problems:\n");
+    for (const auto& problem : found) report += "  " + problem.message + "\n";
+    std::fwrite(report.data(), 1, report.size(), stderr);
+    std::abort();
+  }
   frozen_ = true;
+  return *this;
+}
 
+std::vector<DeclarationProblem> Command::problems() const {
+  if (frozen_) return check();
+  Command completed = *this;
+  completed.complete();
+  return completed.check();
+}
+
+void Command::complete() {
   std::size_t index = 0;
   for (auto& arg : args_) {
     if (arg.is_positional()) arg.index_ = ++index;
@@ -78,7 +133,6 @@ Command& Command::freeze() {
   if (!version_.empty() && !has_action(ArgAction::Version)) {
     add_flag("version", U'V', ArgAction::Version).help("Print version");
   }
-  return *this;
 }
 
 std::string Command::help_flag() const {
@@ -111,12 +165,120 @@ const Arg* Command::find_short(char32_t letter) const {
   return it == args_.end() ? nullptr : &*it;
 }
 
-void Command::record_program_path(std::string_view path) {
-  if (bin_name_) return;
-  const auto name = last_component(path);
-  // Shown in every usage line: escaped, so that a program path cannot send
-  // control sequences to the terminal.
-  if (!name.empty() && diagnostic::utf8::is_valid(name)) bin_name_ = diagnostic::escaped(name);
+// Checks of the completed declaration: a few comparisons for each pair of
+// arguments and a parse of each default.
+std::vector<DeclarationProblem> Command::check() const {
+  std::vector<DeclarationProblem> found;
+  const auto problem = [&](const Arg& arg, const std::string& what) {
+    std::string form = display_form(arg);
+    std::string message = "argument " + in_quotes(arg.id());
+    if (!form.empty() && form != arg.id()) message += " (" + in_quotes(form) + ")";
+    message += " of command " + in_quotes(name_) + ": " + what;
+    found.push_back({arg.id(), std::move(message)});
+  };
+  const auto named = [](const Arg& arg) {
+    const auto form = display_form(arg);
+    return in_quotes(form.empty() ? arg.id() : form);
+  };
+
+  for (std::size_t j = 0; j < args_.size(); ++j) {
+    const Arg& arg = args_[j];
+    for (std::size_t i = 0; i < j; ++i) {
+      const Arg& earlier = args_[i];
+      if (earlier.id() == arg.id()) problem(arg, "its id is also that of " + named(earlier));
+      if (arg.long_name() && earlier.long_name() == arg.long_name()) {
+        problem(arg, "its long name '--" + diagnostic::escaped(*arg.long_name()) +
+                         "' is also that of " + named(earlier));
+      }
+      if (arg.short_name() && earlier.short_name() == arg.short_name()) {
+        problem(arg, "its short name " + in_quotes(display_name(arg)) + " is also that of " +
+                         named(earlier));
+      }
+    }
+  }
+
+  for (const auto& arg : args_) {
+    if (arg.defaults().empty() || !arg.takes_values()) continue;
+    const auto& possible = arg.possible_values();
+    const ValueParser& parser = effective_value_parser(arg);
+    auto values = parser.make_values();
+    for (const auto& text : arg.defaults()) {
+      const bool listed =
+          possible.empty() || std::any_of(possible.begin(), possible.end(),
+                                          [&](const PossibleValue& v) { return v.text == text; });
+      if (!listed) {
+        problem(arg, "its default value " + in_quotes(text) + " is not among its possible values");
+      } else if (auto error = parser.parse_into(*this, arg, text, values)) {
+        problem(arg, "its default value " + in_quotes(text) +
+                         " is rejected by its value parser: " + statement_of(*error));
+      }
+    }
+  }
+
+  // A later positional that no value can reach. A positional that
+  // accumulates, one value or more a run, takes every value the required
+  // positionals after it leave, however the values are split by options; one
+  // that takes any number of values in one run ends its run only at an
+  // option. A required positional always takes its share.
+  const bool has_option = std::any_of(args_.begin(), args_.end(), [](const Arg& arg) {
+    return !arg.is_positional() && !is_help_or_version(arg);
+  });
+  const Arg* absorbing = nullptr;
+  for (const auto& arg : args_) {
+    if (!arg.is_positional() || is_help_or_version(arg)) continue;
+    if (absorbing && !arg.is_required()) {
+      problem(arg, "no value can reach it: " + named(*absorbing) + " before it takes them all");
+    }
+    const bool takes_all = (arg.accumulates() && arg.num_values().min <= 1) ||
+                           (arg.num_values().max == unbounded && !has_option);
+    if (!absorbing && takes_all) absorbing = &arg;
+  }
+
+  // The flags freeze() adds take the names no other argument has; a flag that
+  // shows the help or the version with neither name cannot be asked for.
+  for (const auto& arg : args_) {
+    if (!is_help_or_version(arg) || !arg.is_positional()) continue;
+    const bool help = arg.action() == ArgAction::Help;
+    const std::string long_name = help ? "help" : "version";
+    const char32_t letter = help ? U'h' : U'V';
+    const Arg* by_long = find_long(long_name);
+    const Arg* by_letter = find_short(letter);
+    if (by_long && by_letter) {
+      problem(arg, std::string(help ? "the help" : "the version") + " flag has no name left: '--" +
+                       long_name + "' is taken by " + named(*by_long) + " and " +
+                       in_quotes(display_name(*by_letter)) + " by " + named(*by_letter));
+    } else {
+      problem(arg, "a flag that shows the " + std::string(help ? "help" : "version") +
+                       " needs a long or a short name");
+    }
+  }
+  return found;
+}
+
+void Command::abort_unfrozen() const {
+  std::fprintf(stderr,
+               "error: command %s is parsed or rendered before freeze(); freeze it once its "
+               "declaration is complete\n",
+               in_quotes(name_).c_str());
+  std::abort();
+}
+
+void Command::abort_on_change(const Arg* added) const {
+  const std::string what = added ? "cannot add argument " + in_quotes(added->id()) + " (" +
+                                       in_quotes(display_form(*added)) + ") to"
+                                 : "cannot change";
+  std::fprintf(stderr, "error: %s command %s after freeze()\n", what.c_str(),
+               in_quotes(name_).c_str());
+  std::abort();
+}
+
+std::string diagnostic_form(const DeclarationProblem& problem) {
+  return "DeclarationProblem(" + diagnostic::quote(problem.argument) + ", " +
+         diagnostic::quote(problem.message) + ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const DeclarationProblem& problem) {
+  return out << diagnostic_form(problem);
 }
 
 }  // namespace cli

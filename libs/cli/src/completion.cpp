@@ -495,10 +495,10 @@ std::string completion_function_name(std::string_view program) {
   return name;
 }
 
-fallible::Result<std::string, std::string> completion_script(Command& command, Shell shell,
+fallible::Result<std::string, std::string> completion_script(const Command& command, Shell shell,
                                                              std::string_view program) {
+  command.expect_frozen();
   if (auto problem = completion_program_problem(program)) return fallible::fail(*problem);
-  command.freeze();
   const auto options = options_of(command);
   switch (shell) {
     case Shell::Bash:

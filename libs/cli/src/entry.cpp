@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "vennastrel/diagnostic/quote.hpp"
 
@@ -69,14 +70,20 @@ int report(const Error& error, const Output& output) {
   return kExitUsageError;
 }
 
-int run_command(Command& command, std::span<const std::string> arguments, const CommandBody& body,
-                const Output& output) {
+int run_command(const Command& command, std::span<const std::string> arguments,
+                const CommandBody& body, const Output& output) {
   auto matches = command.try_parse(arguments);
   if (!matches) return report(matches.error(), output);
   const int status = body(*matches, output);
   if (!output.out_loss_reported) write_out({}, output);
   if (output.out_loss_reported && status == kExitSuccess) return kExitFailure;
   return status;
+}
+
+int run_command(const Command& command, int argc, const char* const* argv, const CommandBody& body,
+                const Output& output) {
+  const std::vector<std::string> arguments(argv, argv + (argc > 0 ? argc : 0));
+  return run_command(command, arguments, body, output);
 }
 
 }  // namespace cli

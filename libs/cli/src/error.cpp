@@ -202,29 +202,31 @@ Error Error::display(ErrorKind kind, StyledText text) {
   return error;
 }
 
-Error& Error::with_suggestion(std::string suggestion) {
+Error& Error::with_suggestion(std::string suggestion) & {
   suggestion_ = std::move(suggestion);
   return *this;
 }
 
-Error& Error::with_tip(StyledText tip) {
+Error& Error::with_tip(StyledText tip) & {
   tips_.push_back(std::move(tip));
   return *this;
 }
 
-Error& Error::with_usage(StyledText titled_usage) {
-  usage_ = std::move(titled_usage);
+Error& Error::with_usage(std::vector<std::string> used) & {
+  facts_.used = std::move(used);
   return *this;
 }
 
-Error& Error::bind(Command& command) {
-  command.freeze();
+Error& Error::bind(const Command& command, std::string_view program) & {
+  command.expect_frozen();
   styles_ = command.styles();
   color_ = command.color();
   if (display_) return *this;
   help_flag_ = command.help_flag();
-  if (!usage_ && (facts_.message || shows_usage_by_default(kind_))) {
-    usage_ = titled_usage_text(command);
+  if (facts_.used) {
+    usage_ = titled_usage_text(command, *facts_.used, program);
+  } else if (facts_.message || shows_usage_by_default(kind_)) {
+    usage_ = titled_usage_text(command, {}, program);
   }
   return *this;
 }
@@ -258,8 +260,11 @@ std::string diagnostic_form(const Error& error) {
          diagnostic::quote(plain_text(error.render())) + ")";
 }
 
-StyledText frame_error_message(std::string message, Command& command) {
-  return Error::bare(ErrorKind::MissingRequiredArgument, std::move(message)).bind(command).render();
+StyledText frame_error_message(std::string message, const Command& command,
+                               std::string_view program) {
+  return Error::bare(ErrorKind::MissingRequiredArgument, std::move(message))
+      .bind(command, program)
+      .render();
 }
 
 }  // namespace cli

@@ -185,14 +185,15 @@ class HelpRenderer {
 
 }  // namespace
 
-StyledText usage_text(Command& command, std::span<const std::string> used) {
-  command.freeze();
+StyledText usage_text(const Command& command, std::span<const std::string> used,
+                      std::string_view program) {
+  command.expect_frozen();
   const auto& styles = command.styles();
   const auto is_used = [&](const Arg& arg) {
     return std::find(used.begin(), used.end(), arg.id()) != used.end();
   };
   StyledText out;
-  out.append(styles.literal, command.display_name()).append(" ");
+  out.append(styles.literal, program.empty() ? command.program_name() : program).append(" ");
   const bool has_optional_options =
       std::any_of(command.args().begin(), command.args().end(), [](const Arg& arg) {
         return !arg.is_positional() && !is_help_or_version(arg) && !arg.is_required() &&
@@ -214,20 +215,23 @@ StyledText usage_text(Command& command, std::span<const std::string> used) {
   return out;
 }
 
-StyledText titled_usage_text(Command& command, std::span<const std::string> used) {
+StyledText titled_usage_text(const Command& command, std::span<const std::string> used,
+                             std::string_view program) {
   StyledText out;
-  out.append(command.styles().usage, "Usage:").append(" ").append(usage_text(command, used));
+  out.append(command.styles().usage, "Usage:")
+      .append(" ")
+      .append(usage_text(command, used, program));
   return out;
 }
 
-StyledText help_text(Command& command, HelpMode mode) {
-  command.freeze();
+StyledText help_text(const Command& command, HelpMode mode, std::string_view program) {
+  command.expect_frozen();
   StyledText out;
   out.reserve(4096);
   const auto& about = mode == HelpMode::Long && !command.long_about().empty() ? command.long_about()
                                                                               : command.about();
   if (!about.empty()) out.append(about).append("\n\n");
-  out.append(titled_usage_text(command)).append("\n\n");
+  out.append(titled_usage_text(command, {}, program)).append("\n\n");
 
   // Sections: "Arguments", "Options", then each heading of the arguments'
   // own in the order it first appears.
@@ -267,8 +271,8 @@ StyledText help_text(Command& command, HelpMode mode) {
   return out;
 }
 
-StyledText version_text(Command& command) {
-  command.freeze();
+StyledText version_text(const Command& command) {
+  command.expect_frozen();
   std::string text = command.name();
   if (!command.version().empty()) text.append(" ").append(command.version());
   text.push_back('\n');

@@ -217,9 +217,9 @@ std::string roff_escape_line(std::string_view text) {
   return escape(text, Breaks::AsBlanks);
 }
 
-std::string man_page(Command& command, std::string_view program, std::string_view date,
+std::string man_page(const Command& command, std::string_view program, std::string_view date,
                      int section) {
-  command.freeze();
+  command.expect_frozen();
   std::string page;
   page += ".TH " + th_field(upper(program)) + " " + std::to_string(section) + " " + th_field(date) +
           " " + th_field(command.name() + " " + command.version()) + " \"User Commands\"\n";

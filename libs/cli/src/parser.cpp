@@ -129,8 +129,9 @@ class PositionalValueCounter {
 
 class Parser {
  public:
-  explicit Parser(Command& command) : command_(command), args_(command.args_) {
+  Parser(const Command& command, std::string program) : command_(command), args_(command.args()) {
     occurrences_.assign(args_.size(), 0);
+    matches_.program_name_ = std::move(program);
   }
 
   fallible::Result<Matches, Error> parse(std::span<const std::string> elements) {
@@ -161,7 +162,8 @@ class Parser {
         }
         const auto shown = mode == HelpMode::Long && command_.long_help_differs() ? HelpMode::Long
                                                                                   : HelpMode::Short;
-        return stop(Error::display(ErrorKind::DisplayHelp, help_text(command_, shown)));
+        return stop(Error::display(ErrorKind::DisplayHelp,
+                                   help_text(command_, shown, matches_.program_name())));
       }
       case ArgAction::Set:
       case ArgAction::SetTrue:
@@ -246,9 +248,9 @@ class Parser {
     return run;
   }
 
-  // Ends the parse with `error`, tied to the command.
+  // Ends the parse with `error`, tied to the command and the program name.
   bool stop(Error error) {
-    stop_ = std::move(error.bind(command_));
+    stop_ = std::move(error).bind(command_, matches_.program_name());
     return true;
   }
 
@@ -376,7 +378,7 @@ class Parser {
         used.push_back(args_[*suggested].id());
       }
     }
-    error.with_usage(titled_usage_text(command_, used));
+    error.with_usage(std::move(used));
     return stop(std::move(error));
   }
 
@@ -439,12 +441,10 @@ class Parser {
       used.push_back(arg.id());
     }
     if (missing.empty()) return false;
-    auto error = Error::missing_required(std::move(missing));
-    error.with_usage(titled_usage_text(command_, used));
-    return stop(std::move(error));
+    return stop(Error::missing_required(std::move(missing)).with_usage(std::move(used)));
   }
 
-  Command& command_;
+  const Command& command_;
   const std::vector<Arg>& args_;
   Matches matches_;
   std::vector<std::size_t> occurrences_;
@@ -456,10 +456,16 @@ class Parser {
   std::optional<Error> stop_;  // what ended the parse early
 };
 
-fallible::Result<Matches, Error> Command::try_parse(std::span<const std::string> arguments) {
-  freeze();
-  if (!arguments.empty()) record_program_path(arguments.front());
-  return Parser(*this).parse(arguments);
+fallible::Result<Matches, Error> Command::try_parse(std::span<const std::string> arguments) const {
+  expect_frozen();
+  std::string program = arguments.empty() ? std::string() : program_name_of(arguments.front());
+  if (program.empty()) program = program_name();
+  return Parser(*this, std::move(program)).parse(arguments);
+}
+
+fallible::Result<Matches, Error> Command::try_parse(int argc, const char* const* argv) const {
+  const std::vector<std::string> arguments(argv, argv + (argc > 0 ? argc : 0));
+  return try_parse(arguments);
 }
 
 }  // namespace cli

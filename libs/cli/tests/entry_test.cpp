@@ -65,8 +65,7 @@ std::string read_back(std::FILE* file) {
 
 Captured run(std::vector<std::string> arguments, ColorEnvironment environment = {},
              ColorChoice choice = ColorChoice::Auto) {
-  auto command = cli_test::sample_command();
-  command.color(choice);
+  const auto command = cli_test::sample_command(choice);
   cli::Output output{std::tmpfile(), std::tmpfile(), environment, environment};
   arguments.insert(arguments.begin(), "tool");
   const int status = cli::run_command(

@@ -252,6 +252,7 @@ complete -c $argv[2]; echo "<done>"; set -e argv[1..2]; end)");
 constexpr Shell kShells[] = {Shell::Bash, Shell::Zsh, Shell::Fish};
 
 std::string script_for(cli::Command command, Shell shell, std::string_view program = "tool") {
+  command.freeze();
   auto script = cli::completion_script(command, shell, program);
   if (!script) {
     ADD_FAILURE() << script.error();
@@ -314,7 +315,8 @@ cli::Command awkward_command() {
       .arg(cli::Arg("star").long_name("st*r").action(cli::ArgAction::SetTrue))
       .arg(cli::Arg("dollar").long_name("$(touch made-by-name)").action(cli::ArgAction::SetTrue))
       .arg(cli::Arg("backslash").long_name("back\\slash").action(cli::ArgAction::SetTrue))
-      .arg(cli::Arg("input"));
+      .arg(cli::Arg("input"))
+      .freeze();
   return command;
 }
 
@@ -347,6 +349,7 @@ TEST(CompletionScript, ProgramNamesNoShellCouldTakeAreRejected) {
        {"", "a b", "a\tb", "dat2krv\ntouch pwned\n#", "cr\r", "del\x7f", "a=b", "-x", "bad\xff"}) {
     for (const auto shell : kShells) {
       cli::Command command("tool");
+      command.freeze();
       const auto script = cli::completion_script(command, shell, program);
       EXPECT_FALSE(script.has_value()) << name_of(shell) << ": " << program;
     }
@@ -487,7 +490,7 @@ TEST(ManPage, SynopsisNamesEachValueOnce) {
   };
   for (const auto& c : cases) {
     cli::Command command("tool");
-    command.arg(c.arg);
+    command.arg(c.arg).freeze();
     const auto page = cli::man_page(command, "tool", "2026-01-02");
     EXPECT_NE(page.find(".SH SYNOPSIS\n\\fBtool\\fR " + std::string(c.synopsis) + "\n"),
               std::string::npos)
@@ -508,11 +511,12 @@ TEST(ManPage, NoTextStartsARequestOrBreaksALine) {
                .long_name("mode" + inject)
                .short_name(U'm')
                .value_name("M" + inject)
-               .default_value("d" + inject)
+               .default_value("v" + inject)
                .possible_values({{"v" + inject, "h" + inject, false}})
                .help("help" + inject)
                .long_help("long help" + inject))
-      .arg(cli::Arg("input").value_name("I" + inject).help("input" + inject));
+      .arg(cli::Arg("input").value_name("I" + inject).help("input" + inject))
+      .freeze();
   Scratch scratch;
   write(scratch.path() / "secret.txt", "the secret");
   // The linters parse the date; the injected one is checked for its lines only.

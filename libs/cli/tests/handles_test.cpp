@@ -30,9 +30,10 @@ struct Handles {
   cli::ArgHandle<double> limit;
 };
 
+// Declares the arguments and freezes the command.
 Handles declare(cli::Command& command) {
   const cli::Enumeration<Level> levels{{"low", Level::Low}, {"high", Level::High}};
-  return {
+  Handles handles{
       command.arg<int>(
           cli::Arg("count").long_name("count").value_parser(cli::integer_parser<int>())),
       command.arg<Level>(cli::Arg("level")
@@ -51,6 +52,8 @@ Handles declare(cli::Command& command) {
       command.arg<double>(
           cli::Arg("limit").long_name("limit").value_parser(cli::floating_parser<double>())),
   };
+  command.freeze();
+  return handles;
 }
 
 // What the handles read, in one comparable value.

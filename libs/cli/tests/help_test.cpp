@@ -40,7 +40,7 @@ TEST(Help, WithoutValueHelpBothFlagsShowTheShortHelp) {
 
 TEST(Help, NoVersionNoVersionFlag) {
   cli::Command command("bare");
-  command.arg(cli::Arg("x").long_name("x").help("An option"));
+  command.arg(cli::Arg("x").long_name("x").help("An option")).freeze();
   EXPECT_EQ(
       cli::plain_text(cli::help_text(command, cli::HelpMode::Short)),
       "Usage: bare [OPTIONS]\n\nOptions:\n      --x <x>  An option\n  -h, --help   Print help\n");
@@ -51,7 +51,8 @@ TEST(Help, UsageShowsRequiredAndUsedOptions) {
   cli::Command command("req");
   command.arg(cli::Arg("name").long_name("name").required())
       .arg(cli::Arg("opt").long_name("opt"))
-      .arg(cli::Arg("file"));
+      .arg(cli::Arg("file"))
+      .freeze();
   EXPECT_EQ(cli::plain_text(cli::usage_text(command)), "req [OPTIONS] --name <name> [file]");
   const std::vector<std::string> used{"opt"};
   EXPECT_EQ(cli::plain_text(cli::usage_text(command, used)),
@@ -63,7 +64,8 @@ TEST(Help, DisplayOrderThenShortLetterKey) {
   command.arg(cli::Arg("z").short_name(U'z').display_order(999))
       .arg(cli::Arg("B").short_name(U'B').display_order(999))
       .arg(cli::Arg("a").short_name(U'a').display_order(999))
-      .arg(cli::Arg("first").long_name("first").display_order(0));
+      .arg(cli::Arg("first").long_name("first").display_order(0))
+      .freeze();
   const auto text = cli::plain_text(cli::help_text(command, cli::HelpMode::Short));
   const auto at = [&](const char* row) { return text.find(row); };
   EXPECT_LT(at("--first"), at("-a <a>"));

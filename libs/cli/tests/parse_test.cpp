@@ -123,7 +123,7 @@ TEST(Parse, FailuresOfEachKind) {
 
 TEST(Parse, SurplusValueWithoutPositionalIsUnknownWithoutTip) {
   cli::Command command("one");
-  command.arg(cli::Arg("only").required());
+  command.arg(cli::Arg("only").required()).freeze();
   const std::vector<std::string> arguments{"one", "a", "b"};
   auto matches = command.try_parse(arguments);
   ASSERT_FALSE(matches);
@@ -160,14 +160,6 @@ TEST(Parse, InvisibleCharactersInTheProgramNameAreEscaped) {
     const auto text = cli::plain_text(matches.error().render());
     EXPECT_NE(text.find(c.usage), std::string::npos) << text;
   }
-}
-
-TEST(Parse, ProgramNameIsRecordedOnce) {
-  auto command = cli_test::sample_command();
-  const std::vector<std::string> first{"/bin/first", "in"}, second{"/bin/second", "in"};
-  ASSERT_TRUE(command.try_parse(first));
-  ASSERT_TRUE(command.try_parse(second));
-  EXPECT_EQ(command.display_name(), "first");
 }
 
 TEST(Parse, ErrorDiagnosticFormIsOneLine) {
@@ -254,6 +246,7 @@ cli::Command with_positionals(const std::vector<Positional>& positionals) {
                     .required(p.required)
                     .action(p.append ? cli::ArgAction::Append : cli::ArgAction::Set));
   }
+  command.freeze();
   return command;
 }
 

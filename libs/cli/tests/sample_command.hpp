@@ -18,9 +18,9 @@ inline fallible::Result<int, std::string> parse_level(std::string_view text) {
   return value;
 }
 
-inline cli::Command sample_command() {
+inline cli::Command sample_command(cli::ColorChoice color = cli::ColorChoice::Auto) {
   cli::Command command("tool");
-  command.version("1.2").about("Does things");
+  command.version("1.2").about("Does things").color(color);
   command
       .arg(cli::Arg("verbose")
                .short_name(U'v')
@@ -48,6 +48,7 @@ inline cli::Command sample_command() {
                .value_name("REST")
                .num_values(cli::at_least(1))
                .action(cli::ArgAction::Append));
+  command.freeze();
   return command;
 }
 

@@ -157,10 +157,11 @@ cli::Command options_command() {
                .default_value(*colors().text_of(cli::ColorChoice::Auto))
                .help_heading(kOutput)
                .help("Colour the report and the harness's messages"));
+  command.freeze();
   return command;
 }
 
-fallible::Result<Options, cli::Error> parse_options(cli::Command& command,
+fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
                                                     std::span<const std::string> arguments) {
   auto matches = command.try_parse(arguments);
   if (!matches) return fallible::fail(std::move(matches).error());
@@ -169,6 +170,7 @@ fallible::Result<Options, cli::Error> parse_options(cli::Command& command,
     return matches->remove_many<std::string>(id).value_or(std::vector<std::string>());
   };
   Options options;
+  options.program_name = matches->program_name();
   options.filters = texts("filters");
   options.exact = flag("exact");
   options.skip = texts("skip");
@@ -186,7 +188,8 @@ fallible::Result<Options, cli::Error> parse_options(cli::Command& command,
   options.color = matches->get_one<cli::ColorChoice>("color").value_or(cli::ColorChoice::Auto);
 
   const auto conflict = [&](const char* argument, const char* prior) {
-    return fallible::fail(std::move(cli::Error::argument_conflict(argument, prior).bind(command)));
+    return fallible::fail(
+        cli::Error::argument_conflict(argument, prior).bind(command, options.program_name));
   };
   if (options.ignored_only && options.include_ignored)
     return conflict("--include-ignored", "--ignored");

@@ -40,6 +40,8 @@ struct Options {
   Format format = Format::Pretty;
   std::optional<std::string> junit_path;
   cli::ColorChoice color = cli::ColorChoice::Auto;
+  // The program name the parse's usage lines show, for messages after the parse.
+  std::string program_name;
 };
 
 // A number of seconds as printf's `format` writes it; "%g" as the options and messages state them.
@@ -48,7 +50,7 @@ std::string seconds_text(double seconds, const char* format = "%g");
 cli::Command options_command();
 
 // The options, or the parser's error (help requests included).
-fallible::Result<Options, cli::Error> parse_options(cli::Command& command,
+fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
                                                     std::span<const std::string> arguments);
 
 }  // namespace harness

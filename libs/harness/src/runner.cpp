@@ -46,7 +46,7 @@ struct RunOutcome {
   bool abandoned = false;  // some case still runs
 };
 
-RunOutcome run_parsed(std::span<const CaseDescriptor> cases, cli::Command& command,
+RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command& command,
                       const Options& options, const RunContext& context,
                       const std::shared_ptr<Shared>& shared) {
   const auto error = [&](std::string_view message) {
@@ -71,7 +71,7 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, cli::Command& comma
                                          std::to_string(options.repeat) + " times make " +
                                          std::to_string(runs) + " case runs; at most " +
                                          std::to_string(kMaxRuns) + " are allowed");
-    cli::report(too_many.bind(command),
+    cli::report(too_many.bind(command, options.program_name),
                 {context.out, context.err, context.out_color, context.err_color});
     return {kFailureStatus};
   }
@@ -95,7 +95,7 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, cli::Command& comma
                  ": " + reason(e));
   };
   if (options.junit_path) {
-    auto opened = open_junit(*options.junit_path, command.display_name(), cases);
+    auto opened = open_junit(*options.junit_path, options.program_name, cases);
     if (!opened) return {junit_failure(opened.error())};
     junit = opened->get();
     reports.add(std::move(*opened));

@@ -78,6 +78,7 @@ cli::Command Args::build_command() {
                .help(std::string(kLandblockHelp)))
       .version("0.1.0")
       .about("Strips one or more Asheron's Call DAT files into a namespace-aware KRV archive");
+  command.freeze();
   return command;
 }
 
@@ -87,11 +88,9 @@ fallible::Result<Args, cli::Error> Args::parse_command_line(
   auto matches = command.try_parse(arguments);
   if (!matches) return fallible::fail(std::move(matches).error());
   auto args = from_matches(*matches);
-  if (!args) {
-    // The bare error takes the usage and styling of a fresh declaration.
-    auto fresh = build_command();
-    return fallible::fail(std::move(std::move(args).error().bind(fresh)));
-  }
+  // The bare error takes the usage and styling of the declaration, without the parse's program
+  // name.
+  if (!args) return fallible::fail(std::move(args).error().bind(command));
   return args;
 }
 

@@ -93,6 +93,7 @@ cli::Command assets_command() {
                .default_value("dat2krv")
                .value_parser(cli::value_parser_from<std::string>(parse_program))
                .help("The program name the texts are for"));
+  command.freeze();
   return command;
 }
 

@@ -14,7 +14,9 @@ int run_front_end(std::span<const std::string> arguments, const Engine& engine,
       command, arguments,
       [&](cli::Matches& matches, const cli::Output& out) {
         auto args = Args::from_matches(matches);
-        if (!args) return cli::report(std::move(args).error().bind(command), out);
+        if (!args) {
+          return cli::report(std::move(args).error().bind(command, matches.program_name()), out);
+        }
         auto options = std::move(*args).into_options();
         if (!options) {
           // Validation is the one failure of the conversion, and it is about the

@@ -35,7 +35,7 @@ struct Args {
   ArchiveProfile profile = ArchiveProfile::Full;
   std::uint32_t boot_landblock = 0xA9B4;
 
-  // A fresh, independent declaration of the command line.
+  // A fresh, independent declaration of the command line, frozen.
   static cli::Command build_command();
 
   // The first element is the program path. Help and version requests come

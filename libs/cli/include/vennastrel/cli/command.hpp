@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,27 @@
 
 namespace cli {
 
+// A mistake in a declaration: two arguments with one name, a default its
+// argument rejects, an argument no command line can reach. The message names
+// the argument by id and display form, and the command.
+struct DeclarationProblem {
+  std::string argument;  // the id of the argument concerned
+  std::string message;
+  friend bool operator==(const DeclarationProblem&, const DeclarationProblem&) = default;
+};
+std::string diagnostic_form(const DeclarationProblem& problem);
+std::ostream& operator<<(std::ostream& out, const DeclarationProblem& problem);
+
+namespace detail {
+// Whether the translation unit that includes this has assertions on; a
+// constant of its own in each (internal linkage).
+#ifdef NDEBUG
+constexpr bool kAssertionsOn = false;
+#else
+constexpr bool kAssertionsOn = true;
+#endif
+}  // namespace detail
+
 class Command {
  public:
   explicit Command(std::string name) : name_(std::move(name)) {}
@@ -30,11 +52,10 @@ class Command {
   Command& color(ColorChoice choice) { return set(color_, choice); }
   Command& styles(Styles styles) { return set(styles_, std::move(styles)); }
   Command& term_width(std::size_t columns) { return set(term_width_, columns); }
-  // The program name for usage lines, as a parse would record it from a program path.
-  Command& program_name(std::string_view name) {
-    record_program_path(name);
-    return *this;
-  }
+  // The program name that usage lines show when a parse names none (no
+  // program path, or one without a usable file name) and outside a parse;
+  // the command name unless set. Given a path, its file name.
+  Command& program_name(std::string_view path);
   // Options without a display position of their own are numbered in the order they are added.
   Command& arg(Arg arg);
   // Adds the argument and gives back a handle that reads its values as T.
@@ -50,14 +71,34 @@ class Command {
     return handle;
   }
 
-  // Numbers the positionals and adds the help and version flags. Parsing and
-  // rendering freeze the declaration themselves; later calls do nothing.
-  Command& freeze();
+  // Completes the declaration (numbers the positionals, adds the help and
+  // version flags it lacks), checks it and freezes it; later calls do nothing.
+  // Parsing and rendering read a frozen declaration only, and never change
+  // it, so that one declaration serves any number of parses at once. A
+  // declaration with problems is a programming fault: freeze() writes them
+  // all to standard error and stops the process, as does changing the
+  // declaration after it, or parsing or rendering it before.
+  // The checks cost about a tenth of a typical parse, so they run where the
+  // caller's translation unit has assertions on (no NDEBUG), as assert()
+  // does; `run_checks` chooses. Two specialisations rather than one inline body
+  // that differs between builds, so that each caller links to its own.
+  template <bool run_checks = detail::kAssertionsOn>
+  Command& freeze() {
+    return freeze_checking(run_checks);
+  }
   bool is_frozen() const { return frozen_; }
+  // Every problem freeze() stops at, for the declaration as freeze() would
+  // complete it, whatever the build; neither freezes nor stops.
+  std::vector<DeclarationProblem> problems() const;
+  // Stops the process, naming the command, unless it is frozen.
+  void expect_frozen() const {
+    if (!frozen_) abort_unfrozen();
+  }
 
   // Parses the argument list; the first element is the program path and is
-  // only looked at for the name shown in usage lines.
-  fallible::Result<Matches, Error> try_parse(std::span<const std::string> arguments);
+  // only looked at for the name shown in usage lines (see Matches::program_name).
+  fallible::Result<Matches, Error> try_parse(std::span<const std::string> arguments) const;
+  fallible::Result<Matches, Error> try_parse(int argc, const char* const* argv) const;
 
   const std::string& name() const { return name_; }
   const std::string& version() const { return version_; }
@@ -70,8 +111,7 @@ class Command {
   const std::vector<Arg>& args() const { return args_; }
   // Whether the long help shows more than the short one; decided by freeze().
   bool long_help_differs() const { return long_help_differs_; }
-  // The program name recorded by the first parse, or the command name.
-  const std::string& display_name() const { return bin_name_ ? *bin_name_ : name_; }
+  const std::string& program_name() const { return program_name_ ? *program_name_ : name_; }
   // The long option names as written, the help flag's included.
   std::string help_flag() const;
 
@@ -82,14 +122,20 @@ class Command {
   friend bool operator==(const Command&, const Command&) = default;
 
  private:
-  friend class Parser;
   template <typename Field, typename Value>
   Command& set(Field& field, Value&& value) {
+    if (frozen_) abort_on_change(nullptr);
     field = std::forward<Value>(value);
     return *this;
   }
-  void record_program_path(std::string_view path);
   static void check_handle_type(const Arg& arg, const std::type_info& requested);
+  // The file name of a program path as usage lines show it; empty when it has none.
+  static std::string program_name_of(std::string_view path);
+  Command& freeze_checking(bool check);
+  void complete();
+  std::vector<DeclarationProblem> check() const;
+  [[noreturn]] void abort_unfrozen() const;
+  [[noreturn]] void abort_on_change(const Arg* added) const;
 
   std::string name_;
   std::string version_;
@@ -103,7 +149,7 @@ class Command {
   std::size_t next_display_order_ = 0;
   bool frozen_ = false;
   bool long_help_differs_ = false;
-  std::optional<std::string> bin_name_;
+  std::optional<std::string> program_name_;
 };
 
 }  // namespace cli

@@ -37,7 +37,7 @@ std::string completion_function_name(std::string_view program);
 // For zsh the script is a completion function file (#compdef) that can also
 // be sourced; for bash and fish it registers itself when sourced.
 // Fails with completion_program_problem()'s reason.
-fallible::Result<std::string, std::string> completion_script(Command& command, Shell shell,
+fallible::Result<std::string, std::string> completion_script(const Command& command, Shell shell,
                                                              std::string_view program);
 
 }  // namespace cli

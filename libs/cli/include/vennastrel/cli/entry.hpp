@@ -43,11 +43,13 @@ bool write_file(const std::string& path, std::string_view text, const Output& ou
 
 using CommandBody = std::function<int(Matches&, const Output&)>;
 
-// Parses the arguments (program path first) and runs `body` on the matches;
-// returns the body's status, or report()'s for a display request or an
-// error. Output the body leaves unflushed is flushed and checked too; a
-// lost write makes the status 1 unless the body failed already.
-int run_command(Command& command, std::span<const std::string> arguments, const CommandBody& body,
+// Parses the arguments (program path first) against the frozen command and
+// runs `body` on the matches; returns the body's status, or report()'s for a
+// display request or an error. Output the body leaves unflushed is flushed
+// and checked too; a lost write makes the status 1 unless the body failed already.
+int run_command(const Command& command, std::span<const std::string> arguments,
+                const CommandBody& body, const Output& output = Output::process());
+int run_command(const Command& command, int argc, const char* const* argv, const CommandBody& body,
                 const Output& output = Output::process());
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vennastrel/cli/styled_text.hpp"
@@ -43,6 +44,9 @@ struct ErrorFacts {
   std::string cause;                   // a value parser's reason
   std::vector<std::string> missing;    // display forms of missing arguments
   std::optional<std::string> message;  // a bare message stands in for all of the above
+  // The arguments (by id) the usage line counts as used, for the kinds whose
+  // usage shows what was given; none: the command's general usage, if any.
+  std::optional<std::vector<std::string>> used;
   friend bool operator==(const ErrorFacts&, const ErrorFacts&) = default;
 };
 
@@ -65,18 +69,32 @@ class Error {
   const ErrorFacts& facts() const { return facts_; }
   const std::optional<std::string>& suggestion() const { return suggestion_; }
   const std::vector<StyledText>& tips() const { return tips_; }
-  // The titled usage line ("Usage: ..."), for the kinds that record one.
+  // The titled usage line ("Usage: ..."), for the kinds that show one, once bound.
   const std::optional<StyledText>& usage() const { return usage_; }
   const std::string& help_flag() const { return help_flag_; }
   ColorChoice color() const { return color_; }
 
-  Error& with_suggestion(std::string suggestion);
-  Error& with_tip(StyledText tip);
-  Error& with_usage(StyledText titled_usage);
+  // Each also on a temporary, which it gives back as one.
+  Error& with_suggestion(std::string suggestion) &;
+  Error& with_tip(StyledText tip) &;
+  // The usage line will count these arguments (by id) as used.
+  Error& with_usage(std::vector<std::string> used) &;
+  Error&& with_suggestion(std::string suggestion) && {
+    return std::move(with_suggestion(std::move(suggestion)));
+  }
+  Error&& with_tip(StyledText tip) && { return std::move(with_tip(std::move(tip))); }
+  Error&& with_usage(std::vector<std::string> used) && {
+    return std::move(with_usage(std::move(used)));
+  }
 
-  // Ties the error to a command: its styles, colour choice and help flag,
-  // and, for the kinds that show one, the usage line with nothing counted as used.
-  Error& bind(Command& command);
+  // Renders the error's facts for a frozen command: its styles, colour choice
+  // and help flag, and for the kinds that show one, the usage line of
+  // `program` (empty: the command's program name; after a parse, give the
+  // parse's, Matches::program_name). A help or version request keeps its text.
+  Error& bind(const Command& command, std::string_view program = {}) &;
+  Error&& bind(const Command& command, std::string_view program = {}) && {
+    return std::move(bind(command, program));
+  }
 
   // The framed message, or for a display request the requested text.
   StyledText render() const;
@@ -101,6 +119,7 @@ class Error {
 std::string diagnostic_form(const Error& error);
 
 // "error: message", the usage line and the pointer to the help, in the standard frame.
-StyledText frame_error_message(std::string message, Command& command);
+StyledText frame_error_message(std::string message, const Command& command,
+                               std::string_view program = {});
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "vennastrel/cli/command.hpp"
 #include "vennastrel/cli/styled_text.hpp"
@@ -11,17 +12,22 @@ namespace cli {
 
 enum class HelpMode { Long, Short };
 
+// Each renders a frozen command. `program` is the name usage lines start
+// with; empty: the command's program_name().
+
 // The help of the command, ending in exactly one newline. Never wrapped.
-StyledText help_text(Command& command, HelpMode mode);
+StyledText help_text(const Command& command, HelpMode mode, std::string_view program = {});
 
 // The usage line without its heading. `used` names the arguments (by id) that
 // count as used: they are shown in place of "[OPTIONS]".
-StyledText usage_text(Command& command, std::span<const std::string> used = {});
+StyledText usage_text(const Command& command, std::span<const std::string> used = {},
+                      std::string_view program = {});
 
 // "Usage:" in the usage-heading style, a blank and the usage line.
-StyledText titled_usage_text(Command& command, std::span<const std::string> used = {});
+StyledText titled_usage_text(const Command& command, std::span<const std::string> used = {},
+                             std::string_view program = {});
 
 // The command name, a blank, the version and a newline.
-StyledText version_text(Command& command);
+StyledText version_text(const Command& command);
 
 }  // namespace cli

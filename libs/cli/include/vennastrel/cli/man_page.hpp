@@ -15,7 +15,7 @@ namespace cli {
 // declared text, program name or date can start a request or break a line
 // that must stay one.
 // `date` is the page's date as shown in its footer, for example "2026-12-16".
-std::string man_page(Command& command, std::string_view program, std::string_view date,
+std::string man_page(const Command& command, std::string_view program, std::string_view date,
                      int section = 1);
 
 // `text` safe as roff input in fill mode, starting at the beginning of a line:

@@ -32,6 +32,12 @@ class ArgHandle {
 
 class Matches {
  public:
+  // The program name the parse's usage lines show: the file name of the
+  // program path it was given, else the declaration's program name; empty
+  // for matches built by hand. Give it to Error::bind for an error found
+  // after the parse, so that its usage line names the program the same way.
+  const std::string& program_name() const { return program_name_; }
+
   bool contains(std::string_view id) const { return find(id) != nullptr; }
   std::optional<ValueSource> source(std::string_view id) const {
     const auto* entry = find(id);
@@ -125,7 +131,9 @@ class Matches {
   }
   [[noreturn]] static void mismatch(const Entry& entry, const std::type_info& requested);
 
+  friend class Parser;
   std::vector<Entry> entries_;
+  std::string program_name_;
 };
 
 }  // namespace cli

@@ -1,0 +1,288 @@
+// A declaration is checked and frozen once; parsing and rendering read it and never change it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sample_command.hpp"
+#include "vennastrel/cli/cli.hpp"
+#include "vennastrel/cli/generate.hpp"
+
+namespace {
+
+using cli::Arg;
+using cli::ArgAction;
+using cli::Command;
+
+struct ProblemCase {
+  const char* what;
+  std::function<void(Command&)> declare;
+  const char* argument;  // the id the one problem names
+  const char* message;   // the whole message
+};
+
+void PrintTo(const ProblemCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+const cli::ValueParser& level_parser() {
+  static const auto parser = cli::value_parser_from<int>(cli_test::parse_level);
+  return parser;
+}
+
+const ProblemCase kProblems[] = {
+    {"duplicate id",
+     [](Command& c) { c.arg(Arg("x").long_name("a")).arg(Arg("x").long_name("b")); }, "x",
+     "argument 'x' ('--b <x>') of command 'tool': its id is also that of '--a <x>'"},
+    {"duplicate long name",
+     [](Command& c) { c.arg(Arg("a").long_name("same")).arg(Arg("b").long_name("same")); }, "b",
+     "argument 'b' ('--same <b>') of command 'tool': its long name '--same' is also that of "
+     "'--same <a>'"},
+    {"duplicate short letter",
+     [](Command& c) {
+       c.arg(Arg("a").short_name(U's').action(ArgAction::SetTrue))
+           .arg(Arg("b").short_name(U's').value_name("B"));
+     },
+     "b", "argument 'b' ('-s <B>') of command 'tool': its short name '-s' is also that of '-s'"},
+    {"default the value parser rejects",
+     [](Command& c) {
+       c.arg(Arg("level")
+                 .long_name("level")
+                 .value_name("N")
+                 .value_parser(level_parser())
+                 .default_value("high"));
+     },
+     "level",
+     "argument 'level' ('--level <N>') of command 'tool': its default value 'high' is rejected "
+     "by its value parser: not a number"},
+    {"default outside the possible values",
+     [](Command& c) {
+       c.arg(Arg("mode")
+                 .long_name("mode")
+                 .possible_values({{"fast", "", false}, {"slow", "", false}})
+                 .default_value("quick"));
+     },
+     "mode",
+     "argument 'mode' ('--mode <mode>') of command 'tool': its default value 'quick' is not "
+     "among its possible values"},
+    {"optional positional after one that accumulates",
+     [](Command& c) {
+       c.arg(Arg("verbose").short_name(U'v').action(ArgAction::SetTrue))
+           .arg(Arg("src").value_name("SRC").num_values(cli::at_least(1)).action(ArgAction::Append))
+           .arg(Arg("extra").value_name("EXTRA"));
+     },
+     "extra",
+     "argument 'extra' ('[EXTRA]') of command 'tool': no value can reach it: '[SRC]...' before "
+     "it takes them all"},
+    {"optional positional after an unbounded one, and no option to end its run",
+     [](Command& c) {
+       c.arg(Arg("src").value_name("SRC").num_values(cli::at_least(1)).required())
+           .arg(Arg("dest").value_name("DEST").required())
+           .arg(Arg("extra").value_name("EXTRA"));
+     },
+     "extra",
+     "argument 'extra' ('[EXTRA]') of command 'tool': no value can reach it: '<SRC>...' before "
+     "it takes them all"},
+    {"help flag without a name left",
+     [](Command& c) {
+       c.arg(Arg("assist").long_name("help").action(ArgAction::SetTrue))
+           .arg(Arg("host").short_name(U'h').value_name("HOST"));
+     },
+     "help",
+     "argument 'help' of command 'tool': the help flag has no name left: '--help' is taken by "
+     "'--help' and '-h' by '-h <HOST>'"},
+    {"version flag without a name left",
+     [](Command& c) {
+       c.version("1")
+           .arg(Arg("v").long_name("version").action(ArgAction::SetTrue))
+           .arg(Arg("verbose").short_name(U'V').action(ArgAction::SetTrue));
+     },
+     "version",
+     "argument 'version' of command 'tool': the version flag has no name left: '--version' is "
+     "taken by '--version' and '-V' by '-V'"},
+    {"help flag declared without a name",
+     [](Command& c) { c.arg(Arg("assist").action(ArgAction::Help)); }, "assist",
+     "argument 'assist' of command 'tool': a flag that shows the help needs a long or a short "
+     "name"},
+};
+
+class DeclarationProblems : public testing::TestWithParam<ProblemCase> {};
+
+TEST_P(DeclarationProblems, EachIsReportedNamingTheArgumentAndTheCommand) {
+  const auto& c = GetParam();
+  Command command("tool");
+  c.declare(command);
+  const auto found = command.problems();
+  ASSERT_EQ(found.size(), 1u) << testing::PrintToString(found);
+  EXPECT_EQ(found.front(), (cli::DeclarationProblem{c.argument, c.message}));
+  EXPECT_FALSE(command.is_frozen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DeclarationProblems, testing::ValuesIn(kProblems));
+
+// What the parser does reach is no problem: a required positional after a
+// variadic one takes its share, and an option ends a run of any length.
+TEST(Declaration, ReachableLayoutsAndSharedNamesHaveNoProblems) {
+  const std::function<void(Command&)> declarations[] = {
+      [](Command& c) {
+        c.arg(Arg("src").value_name("SRC").num_values(cli::at_least(1)).action(ArgAction::Append))
+            .arg(Arg("dest").value_name("DEST").required());
+      },
+      [](Command& c) {
+        c.arg(Arg("verbose").short_name(U'v').action(ArgAction::SetTrue))
+            .arg(Arg("src").value_name("SRC").num_values(cli::at_least(1)).required())
+            .arg(Arg("extra").value_name("EXTRA"));
+      },
+      [](Command& c) {
+        c.arg(Arg("some").num_values(cli::between(1, 3)).required()).arg(Arg("rest"));
+      },
+      // One of the help flag's names is enough.
+      [](Command& c) { c.arg(Arg("host").short_name(U'h')); },
+      [](Command& c) {
+        c.arg(Arg("level").long_name("level").value_parser(level_parser()).default_value("3"))
+            .arg(Arg("mode")
+                     .long_name("mode")
+                     .possible_values({{"a", "", false}, {"b", "", true}})
+                     .default_value("b"));
+      },
+  };
+  for (const auto& declare : declarations) {
+    Command command("tool");
+    declare(command);
+    EXPECT_EQ(command.problems(), std::vector<cli::DeclarationProblem>{});
+    command.freeze();
+    EXPECT_EQ(command.problems(), std::vector<cli::DeclarationProblem>{});
+  }
+  EXPECT_EQ(cli_test::sample_command().problems(), std::vector<cli::DeclarationProblem>{});
+}
+
+TEST(DeclarationDeathTest, FreezeWritesEveryProblemAndStops) {
+  Command command("tool");
+  command.arg(Arg("a").long_name("same")).arg(Arg("b").long_name("same")).arg(Arg("b"));
+  // As in a build with assertions on.
+  EXPECT_DEATH(command.freeze<true>(),
+               "error: the declaration of command 'tool' has 2 problems:\n"
+               "  argument 'b' \\('--same <b>'\\) of command 'tool': its long name '--same' is "
+               "also that of '--same <a>'\n"
+               "  argument 'b' \\('\\[b\\]'\\) of command 'tool': its id is also that of "
+               "'--same <b>'\n");
+}
+
+TEST(DeclarationDeathTest, ChangingAFrozenDeclarationStops) {
+  const std::pair<std::function<void(Command&)>, const char*> cases[] = {
+      {[](Command& c) { c.arg(Arg("late").long_name("late")); },
+       "error: cannot add argument 'late' \\('--late <late>'\\) to command 'tool' after "
+       "freeze\\(\\)"},
+      {[](Command& c) {
+         (void)c.arg<bool>(Arg("flag").long_name("flag").action(ArgAction::SetTrue));
+       },
+       "error: cannot add argument 'flag' \\('--flag'\\) to command 'tool' after freeze\\(\\)"},
+      {[](Command& c) { c.about("later"); },
+       "error: cannot change command 'tool' after freeze\\(\\)"},
+  };
+  for (const auto& [change, message] : cases) {
+    auto command = cli_test::sample_command();
+    EXPECT_DEATH(change(command), message);
+  }
+}
+
+TEST(DeclarationDeathTest, ParsingOrRenderingBeforeFreezeStops) {
+  const std::vector<std::string> line{"tool", "in"};
+  const std::function<void(const Command&)> uses[] = {
+      [&](const Command& c) { (void)c.try_parse(line); },
+      [](const Command& c) { (void)cli::help_text(c, cli::HelpMode::Short); },
+      [](const Command& c) { (void)cli::usage_text(c); },
+      [](const Command& c) { (void)cli::version_text(c); },
+      [](const Command& c) { (void)cli::man_page(c, "tool", "2026-01-02"); },
+      [](const Command& c) { (void)cli::completion_script(c, cli::Shell::Bash, "tool"); },
+      [](const Command& c) { (void)cli::Error::unknown_argument("x").bind(c); },
+      [&](const Command& c) { (void)cli::run_command(c, line, {}); },
+  };
+  Command command("tool");
+  command.arg(Arg("input"));
+  for (const auto& use : uses) {
+    EXPECT_DEATH(use(command),
+                 "error: command 'tool' is parsed or rendered before freeze\\(\\); freeze it once "
+                 "its declaration is complete");
+  }
+}
+
+// The program name comes from each parse, never from the declaration.
+TEST(Declaration, UsageLinesShowTheNameOfTheirOwnParse) {
+  const auto command = cli_test::sample_command();
+  const auto before = command;
+  const std::vector<std::string> first{"/bin/first", "--bogus"}, second{"./second", "--bogus"},
+      none{"", "--bogus"};
+  auto a = command.try_parse(first);
+  auto b = command.try_parse(second);
+  auto c = command.try_parse(none);
+  ASSERT_FALSE(a);
+  ASSERT_FALSE(b);
+  ASSERT_FALSE(c);
+  EXPECT_NE(cli::plain_text(a.error().render()).find("Usage: first [OPTIONS]"), std::string::npos);
+  EXPECT_NE(cli::plain_text(b.error().render()).find("Usage: second [OPTIONS]"), std::string::npos);
+  EXPECT_NE(cli::plain_text(c.error().render()).find("Usage: tool [OPTIONS]"), std::string::npos);
+  EXPECT_TRUE(command == before);
+
+  const std::vector<std::string> good{"/usr/bin/third", "in"};
+  const auto matches = command.try_parse(good);
+  ASSERT_TRUE(matches);
+  EXPECT_EQ(matches->program_name(), "third");
+  // An error found after the parse names the program the same way.
+  const auto later = cli::Error::bare(cli::ErrorKind::ValueValidation, "later")
+                         .bind(command, matches->program_name());
+  EXPECT_NE(cli::plain_text(later.render()).find("Usage: third [OPTIONS]"), std::string::npos);
+  // Rendering outside a parse shows the declaration's program name.
+  EXPECT_EQ(cli::plain_text(cli::usage_text(command)).substr(0, 5), "tool ");
+  Command named("tool");
+  named.program_name("/opt/bin/tool-7").arg(Arg("input")).freeze();
+  EXPECT_EQ(cli::plain_text(cli::usage_text(named)), "tool-7 [input]");
+}
+
+TEST(Declaration, ManualPageAfterAParseShowsTheNameItIsGiven) {
+  const auto command = cli_test::sample_command();
+  const std::vector<std::string> line{"/bin/earlier", "in"};
+  ASSERT_TRUE(command.try_parse(line));
+  const auto page = cli::man_page(command, "given", "2026-01-02");
+  EXPECT_NE(page.find(".SH SYNOPSIS\n\\fBgiven\\fR"), std::string::npos) << page;
+  EXPECT_EQ(page.find("earlier"), std::string::npos) << page;
+}
+
+// Run under ThreadSanitizer too (the concurrency label): one declaration,
+// parsed by several threads at once, each with its own program name and values.
+TEST(Declaration, OneDeclarationParsesOnSeveralThreadsAtOnce) {
+  const auto command = cli_test::sample_command();
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 50;
+  std::vector<int> failures(kThreads, 0);
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        const std::string program = "prog" + std::to_string(t);
+        const std::string input = "in" + std::to_string(t);
+        const std::vector<std::string> good{"/bin/" + program, "-l", std::to_string(t), input};
+        const std::vector<std::string> bad{"/bin/" + program, "--bogus"};
+        for (int round = 0; round < kRounds; ++round) {
+          const auto matches = command.try_parse(good);
+          if (!matches || matches->program_name() != program ||
+              matches->get_one<int>("level") != t ||
+              matches->get_one<std::string>("input") != input) {
+            ++failures[static_cast<std::size_t>(t)];
+          }
+          const auto error = command.try_parse(bad);
+          if (error || cli::plain_text(error.error().render()).find("Usage: " + program + " ") ==
+                           std::string::npos) {
+            ++failures[static_cast<std::size_t>(t)];
+          }
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+  }
+  EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+}
+
+}  // namespace
