@@ -57,6 +57,9 @@ run "thumbnail: the defaults" 0 \
 run "thumbnail: every setting" 0 \
   $'image:     a/cat.jpg\nthumbnail: a/cat.64.webp\nwidth:     64 pixels\nquality:   100%\ngamma:     2.2\nsharpen:   no' "" \
   thumbnail -f webp -w 64 -q 100 --gamma 2.2 --sharpen=off a/cat.jpg
+run "thumbnail: another folder" 0 \
+  $'image:     a/cat.jpg\nthumbnail: small/cat.256.png\nwidth:     256 pixels\ngamma:     1\nsharpen:   yes' "" \
+  thumbnail --output-dir small a/cat.jpg
 # Each row: the option and its value as one or two elements, the argument's
 # display form, the value and the reason.
 while IFS='|' read -r option argument value cause; do

@@ -32,6 +32,7 @@ struct Args {
   cli::ArgHandle<int> quality;
   cli::ArgHandle<double> gamma;
   cli::ArgHandle<bool> sharpen;
+  cli::ArgHandle<std::filesystem::path> output_dir;
 };
 
 // [declare]
@@ -81,6 +82,14 @@ Args declare(cli::Command& command) {
                                        .value_parser(cli::boolean_parser())
                                        .default_value("yes")
                                        .help("Sharpen after scaling down")),
+      .output_dir = command.arg<std::filesystem::path>(
+          cli::Arg("output_dir")
+              .short_name(U'o')
+              .long_name("output-dir")
+              .value_name("DIR")
+              .value_parser(cli::path_parser())
+              .value_hint(cli::ValueHint::Directory)
+              .help("The folder for the thumbnail (default: the image's)")),
   };
 }
 // [declare]
@@ -93,6 +102,7 @@ int run(const Args& args, const cli::Matches& matches, const cli::Output& output
   const auto width = *matches.get(args.width);
   auto thumbnail = image;
   thumbnail.replace_extension(std::to_string(width) + "." + format_name);
+  if (const auto folder = matches.get(args.output_dir)) thumbnail = *folder / thumbnail.filename();
 
   char gamma[32];
   std::snprintf(gamma, sizeof gamma, "%g", *matches.get(args.gamma));
