@@ -7,6 +7,8 @@ build=${1:-build/gcc}
 driver=$build/bench/budget_driver
 empty=$build/bench/empty_main
 selftest=$build/apps/vennastrel-tools/dat2krv
+parse=$build/bench/parse_main
+bare=$build/bench/bare_main
 
 instructions() {
   local out
@@ -47,4 +49,13 @@ selftest_count=$(instructions "$selftest")
 ratio_percent=$((selftest_count * 100 / empty_count))
 printf '%-44s %12s %12s\n' "empty main (whole process)" "$empty_count" ""
 row "self-test process, % of empty main" "$ratio_percent" 130
+
+# Start-up: a whole process that parses the typical line, against a main that
+# links none of the project's libraries; rounded up, so that 110 means within 10 %.
+bare_count=$(instructions "$bare")
+parse_count=$(instructions "$parse" eor/portal=client_portal.dat eor/cell=client_cell_1.dat \
+  bundle.krv --profile full)
+printf '%-44s %12s %12s\n' "bare main, no project library (whole process)" "$bare_count" ""
+printf '%-44s %12s %12s\n' "typical parse (whole process)" "$parse_count" ""
+row "typical parse process, % of bare main" $(((parse_count * 100 + bare_count - 1) / bare_count)) 110
 exit $status

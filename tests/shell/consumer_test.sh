@@ -62,6 +62,9 @@ check_consumer() {
   capture "$dir/print_options" in.dat out.krv
   expect "$kind: the engine entry built outside converts a line" "$status|$out" \
     '0|Dat2KrvOptions { inputs: [DatInputSpec { path: "in.dat", namespace: None }], output: "out.krv", boot_landblock: 43444, profile: Full }'
+  # ICU is loaded when a text needs it, never linked into a user's program.
+  expect "$kind: no ICU library linked" "$(readelf -d "$dir/consumer" "$dir/print_options" |
+    grep -c 'NEEDED.*libicu')" 0
 }
 
 # Static libraries: the build under test.
@@ -87,6 +90,7 @@ expect "shared: libraries named by the project, versioned with it" \
 expect "shared: the self-test executable finds them from libexec" \
   "$(readelf -d "$shared/libexec/vennastrel/dat2krv" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')" \
   '$ORIGIN/../../lib'
+expect "shared: no library links ICU" "$(readelf -d "$shared"/lib/*.so | grep -c 'NEEDED.*libicu')" 0
 expect "shared: each library finds the others beside it" \
   "$(readelf -d "$shared/lib/libvennastrel_cli_generate.so" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')" \
   '$ORIGIN'

@@ -1,12 +1,11 @@
 #include "vennastrel/diagnostic/quote.hpp"
 
-#include <unicode/uchar.h>
-
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <optional>
 
+#include "icu.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
 namespace diagnostic {
@@ -39,28 +38,7 @@ std::optional<char> short_escape_byte(char letter) {
 constexpr bool needs_unicode_escape(char32_t scalar) {
   // Most shown text is ASCII, where only the controls need it; no ICU look-up for those.
   if (scalar < 0x80) return scalar < 0x20 || scalar == 0x7F;
-  const auto c = static_cast<UChar32>(scalar);
-  // Grapheme extenders attach to what precedes them, and default-ignorable
-  // characters (fillers, joiners, variation selectors) show as nothing: either
-  // way, two different texts would look the same.
-  if (u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND) ||
-      u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) {
-    return true;
-  }
-  switch (u_charType(c)) {
-    case U_CONTROL_CHAR:
-    case U_FORMAT_CHAR:
-    case U_SURROGATE:
-    case U_PRIVATE_USE_CHAR:
-    case U_UNASSIGNED:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return true;
-    case U_SPACE_SEPARATOR:
-      return scalar != U' ';
-    default:
-      return false;
-  }
+  return icu::needs_escape(scalar, icu::process_library());
 }
 
 constexpr bool stands_as_itself_slowly(char32_t scalar) {
