@@ -131,6 +131,7 @@ class Parser {
  public:
   Parser(const Command& command, std::string program) : command_(command), args_(command.args()) {
     occurrences_.assign(args_.size(), 0);
+    matches_.entries_.reserve(args_.size());
     matches_.program_name_ = std::move(program);
   }
 
@@ -245,6 +246,9 @@ class Parser {
     Run run{index, 0, arg.num_values().max, &effective_value_parser(arg), nullptr};
     run.store = &matches_.values_for(arg.id(), ValueSource::CommandLine,
                                      [&] { return run.parser->make_values(); });
+    // Room for a few values at once instead of growing one by one; a long
+    // run grows from there.
+    if (run.store->empty()) run.store->reserve(std::min<std::size_t>(run.max, 4));
     return run;
   }
 
