@@ -69,21 +69,23 @@ std::string value_names_form(const Arg& arg) {
   if (!arg.takes_values()) return out;
   const auto range = arg.num_values();
   const auto& names = arg.value_names();
-  std::vector<std::string_view> written;
-  if (names.size() <= 1) {
-    const std::string_view name = names.empty() ? std::string_view(arg.id()) : names.front();
-    written.assign(std::max<std::size_t>(range.min, 1), name);
-  } else {
-    written.assign(names.begin(), names.end());
-  }
   // An optional positional shows its value names in brackets.
   const bool bracketed = arg.is_positional() && !arg.is_required();
-  const char* separator = "";
-  for (const auto name : written) {
-    out.append(separator).append(bracketed ? "[" : "<").append(name).append(bracketed ? "]" : ">");
-    separator = " ";
+  const auto write = [&](std::string_view name) {
+    if (!out.empty()) out.push_back(' ');
+    out.append(bracketed ? "[" : "<").append(name).append(bracketed ? "]" : ">");
+  };
+  std::size_t written = 0;
+  if (names.size() <= 1) {
+    const std::string_view name = names.empty() ? std::string_view(arg.id()) : names.front();
+    written = std::max<std::size_t>(range.min, 1);
+    out.reserve(written * (name.size() + 3) + 3);
+    for (std::size_t i = 0; i < written; ++i) write(name);
+  } else {
+    written = names.size();
+    for (const auto& name : names) write(name);
   }
-  const bool more_than_written = range.max > written.size();
+  const bool more_than_written = range.max > written;
   if (more_than_written || (arg.is_positional() && arg.accumulates())) out.append("...");
   return out;
 }

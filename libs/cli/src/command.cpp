@@ -57,7 +57,7 @@ Command& Command::program_name(std::string_view path) {
   return set(program_name_, name.empty() ? std::nullopt : std::optional(std::move(name)));
 }
 
-Command& Command::arg(Arg arg) {
+Command& Command::arg(Arg&& arg) {
   if (frozen_) abort_on_change(&arg);
   if (!arg.is_positional() && !arg.display_order()) arg.display_order(next_display_order_++);
   // Room for a typical command and the two flags that freeze() adds.

@@ -70,11 +70,14 @@ class HelpRenderer {
   void section(StyledText& out, std::string_view heading, const std::vector<const Arg*>& args) {
     out.append(styles_.heading, std::string(heading) + ":");
     out.append("\n");
+    std::vector<StyledText> rows;
+    rows.reserve(args.size());
+    for (const auto* arg : args) rows.push_back(row(*arg));
     const bool next_line = long_ || next_line_mode(args);
-    const std::size_t row_column = next_line ? 0 : widest_row(args) + 2;
+    const std::size_t row_column = next_line ? 0 : widest_row(rows) + 2;
     for (std::size_t i = 0; i < args.size(); ++i) {
       if (i > 0) out.append(long_ ? "\n\n" : "\n");
-      argument(out, *args[i], next_line, row_column);
+      argument(out, *args[i], rows[i], next_line, row_column);
     }
   }
 
@@ -106,9 +109,9 @@ class HelpRenderer {
     return out;
   }
 
-  std::size_t widest_row(const std::vector<const Arg*>& args) const {
+  static std::size_t widest_row(const std::vector<StyledText>& rows) {
     std::size_t widest = 0;
-    for (const auto* arg : args) widest = std::max(widest, row(*arg).width());
+    for (const auto& row : rows) widest = std::max(widest, row.width());
     return widest;
   }
 
@@ -130,8 +133,8 @@ class HelpRenderer {
     });
   }
 
-  void argument(StyledText& out, const Arg& arg, bool next_line, std::size_t row_column) const {
-    const StyledText head = row(arg);
+  void argument(StyledText& out, const Arg& arg, const StyledText& head, bool next_line,
+                std::size_t row_column) const {
     out.append(head);
     const std::string indent(kIndent, ' ');
     const auto& help = help_of(arg);
@@ -185,14 +188,16 @@ class HelpRenderer {
 
 }  // namespace
 
-StyledText usage_text(const Command& command, std::span<const std::string> used,
-                      std::string_view program) {
+namespace {
+
+// The usage line appended to `out`, which must not end in blanks of its own.
+void append_usage(StyledText& out, const Command& command, std::span<const std::string> used,
+                  std::string_view program) {
   command.expect_frozen();
   const auto& styles = command.styles();
   const auto is_used = [&](const Arg& arg) {
     return std::find(used.begin(), used.end(), arg.id()) != used.end();
   };
-  StyledText out;
   out.append(styles.literal, program.empty() ? command.program_name() : program).append(" ");
   const bool has_optional_options =
       std::any_of(command.args().begin(), command.args().end(), [](const Arg& arg) {
@@ -212,15 +217,22 @@ StyledText usage_text(const Command& command, std::span<const std::string> used,
     out.append(" ");
   }
   out.trim_trailing_blanks();
+}
+
+}  // namespace
+
+StyledText usage_text(const Command& command, std::span<const std::string> used,
+                      std::string_view program) {
+  StyledText out;
+  append_usage(out, command, used, program);
   return out;
 }
 
 StyledText titled_usage_text(const Command& command, std::span<const std::string> used,
                              std::string_view program) {
   StyledText out;
-  out.append(command.styles().usage, "Usage:")
-      .append(" ")
-      .append(usage_text(command, used, program));
+  out.append(command.styles().usage, "Usage:").append(" ");
+  append_usage(out, command, used, program);
   return out;
 }
 
@@ -231,7 +243,9 @@ StyledText help_text(const Command& command, HelpMode mode, std::string_view pro
   const auto& about = mode == HelpMode::Long && !command.long_about().empty() ? command.long_about()
                                                                               : command.about();
   if (!about.empty()) out.append(about).append("\n\n");
-  out.append(titled_usage_text(command, {}, program)).append("\n\n");
+  out.append(command.styles().usage, "Usage:").append(" ");
+  append_usage(out, command, {}, program);
+  out.append("\n\n");
 
   // Sections: "Arguments", "Options", then each heading of the arguments'
   // own in the order it first appears.
@@ -245,17 +259,22 @@ StyledText help_text(const Command& command, HelpMode mode, std::string_view pro
     auto section = std::find_if(sections.begin(), sections.end(),
                                 [&](const auto& s) { return s.first == heading; });
     if (section == sections.end()) section = sections.insert(sections.end(), {heading, {}});
+    if (section->second.empty()) section->second.reserve(command.args().size());
     section->second.push_back(&arg);
   }
   // Positionals keep their index order; options go by display position, then by name.
+  const auto before = [](const Arg* a, const Arg* b) {
+    if (a->is_positional() || b->is_positional()) return false;
+    const auto order_a = a->display_order().value_or(kNoDisplayOrder);
+    const auto order_b = b->display_order().value_or(kNoDisplayOrder);
+    if (order_a != order_b) return order_a < order_b;
+    return sort_key(*a) < sort_key(*b);
+  };
   for (auto& [heading, args] : sections) {
-    std::stable_sort(args.begin(), args.end(), [](const Arg* a, const Arg* b) {
-      if (a->is_positional() || b->is_positional()) return false;
-      const auto order_a = a->display_order().value_or(kNoDisplayOrder);
-      const auto order_b = b->display_order().value_or(kNoDisplayOrder);
-      if (order_a != order_b) return order_a < order_b;
-      return sort_key(*a) < sort_key(*b);
-    });
+    // Options are usually declared in the order they are shown.
+    if (!std::is_sorted(args.begin(), args.end(), before)) {
+      std::stable_sort(args.begin(), args.end(), before);
+    }
   }
 
   HelpRenderer renderer(command, mode);

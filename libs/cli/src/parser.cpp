@@ -136,6 +136,7 @@ class Parser {
   }
 
   fallible::Result<Matches, Error> parse(std::span<const std::string> elements) {
+    element_count_ = elements.size();
     if (later_positional_is_required()) {
       PositionalValueCounter counter(args_);
       read_elements(command_, elements, counter);
@@ -246,9 +247,9 @@ class Parser {
     Run run{index, 0, arg.num_values().max, &effective_value_parser(arg), nullptr};
     run.store = &matches_.values_for(arg.id(), ValueSource::CommandLine,
                                      [&] { return run.parser->make_values(); });
-    // Room for a few values at once instead of growing one by one; a long
-    // run grows from there.
-    if (run.store->empty()) run.store->reserve(std::min<std::size_t>(run.max, 4));
+    // A run cannot be longer than the command line, so room for that many
+    // values at once spares a long run its growing and moving.
+    if (run.store->empty()) run.store->reserve(std::min(run.max, element_count_));
     return run;
   }
 
@@ -452,6 +453,7 @@ class Parser {
   const std::vector<Arg>& args_;
   Matches matches_;
   std::vector<std::size_t> occurrences_;
+  std::size_t element_count_ = 0;
   std::vector<std::string> used_;
   std::optional<Run> run_;
   std::size_t positional_cursor_ = 0;

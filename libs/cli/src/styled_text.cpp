@@ -36,6 +36,8 @@ StyledText& StyledText::append(const Style& style, std::string_view text) {
   if (style.is_plain() || text.empty()) return append(text);
   const std::size_t begin = plain_.size();
   plain_.append(text);
+  // A styled text rarely has one span only: make room for a few at once.
+  if (spans_.capacity() == 0) spans_.reserve(4);
   spans_.push_back({begin, plain_.size(), style});
   return *this;
 }

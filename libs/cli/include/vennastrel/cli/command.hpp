@@ -57,18 +57,24 @@ class Command {
   // the command name unless set. Given a path, its file name.
   Command& program_name(std::string_view path);
   // Options without a display position of their own are numbered in the order they are added.
-  Command& arg(Arg arg);
+  // A declaration built in place moves in whole; a named one is copied.
+  Command& arg(Arg&& arg);
+  Command& arg(const Arg& arg) { return this->arg(Arg(arg)); }
   // Adds the argument and gives back a handle that reads its values as T.
   // The values must be of type T: a flag's are bool, an argument that takes
   // values has its value parser's type, text by default. Declaring a handle of
   // another type is a programming fault, found on every run: it stops the
   // process at once with a message naming the argument and both types.
   template <typename T>
-  ArgHandle<T> arg(Arg declared) {
+  ArgHandle<T> arg(Arg&& declared) {
     check_handle_type(declared, typeid(T));
     ArgHandle<T> handle(declared.id());
     arg(std::move(declared));
     return handle;
+  }
+  template <typename T>
+  ArgHandle<T> arg(const Arg& declared) {
+    return arg<T>(Arg(declared));
   }
 
   // Completes the declaration (numbers the positionals, adds the help and

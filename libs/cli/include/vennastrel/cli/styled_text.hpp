@@ -67,7 +67,11 @@ class StyledText {
   // Removes trailing blanks that are outside every styled span.
   void trim_trailing_blanks();
 
-  void reserve(std::size_t bytes) { plain_.reserve(bytes); }
+  // Room for `bytes` of text and the spans such a text usually has.
+  void reserve(std::size_t bytes) {
+    plain_.reserve(bytes);
+    spans_.reserve(bytes / 16);
+  }
   // The text without styles.
   const std::string& plain() const { return plain_; }
   // The text with each styled span between its SGR start and a reset.
