@@ -33,14 +33,14 @@ row() {  # name measured budget
 }
 
 printf '%-44s %12s %12s\n' "budget" "measured" "limit"
-row "typical parse (instructions)" "$(per_run typical 50)" 25000
+row "typical parse (instructions)" "$(per_run typical 50)" 15000
 many_1k=$(per_run many 50 1000)
 many_10k=$(per_run many 10 10000)
 many_100k=$(per_run many 2 100000)
-row "each extra positional, 1,000 to 10,000" $(((many_10k - many_1k) / 9000)) 330
-row "each extra positional, 1,000 to 100,000" $(((many_100k - many_1k) / 99000)) 330
-row "long help (instructions)" "$(per_run help 50)" 37000
-row "unknown-option error with suggestion" "$(per_run error 50)" 38000
+row "each extra positional, 1,000 to 10,000" $(((many_10k - many_1k) / 9000)) 200
+row "each extra positional, 1,000 to 100,000" $(((many_100k - many_1k) / 99000)) 200
+row "long help (instructions)" "$(per_run help 50)" 25000
+row "unknown-option error with suggestion" "$(per_run error 50)" 30000
 into_1k=$(per_run into_options 20 1000)
 printf '%-44s %12s\n' "conversion of 1,000 input specs (no budget)" "$into_1k"
 
