@@ -169,16 +169,16 @@ const Arg* Command::find_short(char32_t letter) const {
 // arguments and a parse of each default.
 std::vector<DeclarationProblem> Command::check() const {
   std::vector<DeclarationProblem> found;
-  const auto problem = [&](const Arg& arg, const std::string& what) {
-    std::string form = display_form(arg);
-    std::string message = "argument " + in_quotes(arg.id());
-    if (!form.empty() && form != arg.id()) message += " (" + in_quotes(form) + ")";
-    message += " of command " + in_quotes(name_) + ": " + what;
-    found.push_back({arg.id(), std::move(message)});
-  };
+  // An argument by its id, and by the form the help shows where that differs:
+  // two arguments may share the form that is at fault.
   const auto named = [](const Arg& arg) {
-    const auto form = display_form(arg);
-    return in_quotes(form.empty() ? arg.id() : form);
+    const std::string form = display_form(arg);
+    std::string text = "argument " + in_quotes(arg.id());
+    if (!form.empty() && form != arg.id()) text += " (" + in_quotes(form) + ")";
+    return text;
+  };
+  const auto problem = [&](const Arg& arg, const std::string& what) {
+    found.push_back({arg.id(), named(arg) + " of command " + in_quotes(name_) + ": " + what});
   };
 
   for (std::size_t j = 0; j < args_.size(); ++j) {

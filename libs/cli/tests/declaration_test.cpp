@@ -35,17 +35,20 @@ const cli::ValueParser& level_parser() {
 const ProblemCase kProblems[] = {
     {"duplicate id",
      [](Command& c) { c.arg(Arg("x").long_name("a")).arg(Arg("x").long_name("b")); }, "x",
-     "argument 'x' ('--b <x>') of command 'tool': its id is also that of '--a <x>'"},
+     "argument 'x' ('--b <x>') of command 'tool': its id is also that of "
+     "argument 'x' ('--a <x>')"},
     {"duplicate long name",
      [](Command& c) { c.arg(Arg("a").long_name("same")).arg(Arg("b").long_name("same")); }, "b",
      "argument 'b' ('--same <b>') of command 'tool': its long name '--same' is also that of "
-     "'--same <a>'"},
+     "argument 'a' ('--same <a>')"},
     {"duplicate short letter",
      [](Command& c) {
        c.arg(Arg("a").short_name(U's').action(ArgAction::SetTrue))
            .arg(Arg("b").short_name(U's').value_name("B"));
      },
-     "b", "argument 'b' ('-s <B>') of command 'tool': its short name '-s' is also that of '-s'"},
+     "b",
+     "argument 'b' ('-s <B>') of command 'tool': its short name '-s' is also that of "
+     "argument 'a' ('-s')"},
     {"default the value parser rejects",
      [](Command& c) {
        c.arg(Arg("level")
@@ -74,8 +77,8 @@ const ProblemCase kProblems[] = {
            .arg(Arg("extra").value_name("EXTRA"));
      },
      "extra",
-     "argument 'extra' ('[EXTRA]') of command 'tool': no value can reach it: '[SRC]...' before "
-     "it takes them all"},
+     "argument 'extra' ('[EXTRA]') of command 'tool': no value can reach it: argument "
+     "'src' ('[SRC]...') before it takes them all"},
     {"optional positional after an unbounded one, and no option to end its run",
      [](Command& c) {
        c.arg(Arg("src").value_name("SRC").num_values(cli::at_least(1)).required())
@@ -83,8 +86,8 @@ const ProblemCase kProblems[] = {
            .arg(Arg("extra").value_name("EXTRA"));
      },
      "extra",
-     "argument 'extra' ('[EXTRA]') of command 'tool': no value can reach it: '<SRC>...' before "
-     "it takes them all"},
+     "argument 'extra' ('[EXTRA]') of command 'tool': no value can reach it: argument "
+     "'src' ('<SRC>...') before it takes them all"},
     {"help flag without a name left",
      [](Command& c) {
        c.arg(Arg("assist").long_name("help").action(ArgAction::SetTrue))
@@ -165,9 +168,9 @@ TEST(DeclarationDeathTest, FreezeWritesEveryProblemAndStops) {
   EXPECT_DEATH(command.freeze<true>(),
                "error: the declaration of command 'tool' has 2 problems:\n"
                "  argument 'b' \\('--same <b>'\\) of command 'tool': its long name '--same' is "
-               "also that of '--same <a>'\n"
+               "also that of argument 'a' \\('--same <a>'\\)\n"
                "  argument 'b' \\('\\[b\\]'\\) of command 'tool': its id is also that of "
-               "'--same <b>'\n");
+               "argument 'b' \\('--same <b>'\\)\n");
 }
 
 TEST(DeclarationDeathTest, ChangingAFrozenDeclarationStops) {
