@@ -65,6 +65,15 @@ check_consumer() {
   # ICU is loaded when a text needs it, never linked into a user's program.
   expect "$kind: no ICU library linked" "$(readelf -d "$dir/consumer" "$dir/print_options" |
     grep -c 'NEEDED.*libicu')" 0
+  # The guides' examples, built the way their readers build them.
+  step cmake -S "$source/examples" -B "$dir-examples" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
+    -DCMAKE_PREFIX_PATH="$prefix"
+  step cmake --build "$dir-examples"
+  capture ctest --test-dir "$dir-examples" --output-on-failure
+  expect "$kind: the guides' examples build and their cases pass" "$status" 0
+  capture "$dir-examples/dry-copy" a.txt b.txt backup
+  expect "$kind: the guides' dry-copy plans its copies" "$status|$out" \
+    $'0|a.txt -> backup/a.txt\nb.txt -> backup/b.txt'
 }
 
 # Static libraries: the build under test.
