@@ -95,7 +95,7 @@ const ProblemCase kProblems[] = {
      },
      "help",
      "argument 'help' of command 'tool': the help flag has no name left: '--help' is taken by "
-     "'--help' and '-h' by '-h <HOST>'"},
+     "argument 'assist' ('--help') and '-h' by argument 'host' ('-h <HOST>')"},
     {"version flag without a name left",
      [](Command& c) {
        c.version("1")
@@ -104,7 +104,7 @@ const ProblemCase kProblems[] = {
      },
      "version",
      "argument 'version' of command 'tool': the version flag has no name left: '--version' is "
-     "taken by '--version' and '-V' by '-V'"},
+     "taken by argument 'v' ('--version') and '-V' by argument 'verbose' ('-V')"},
     {"help flag declared without a name",
      [](Command& c) { c.arg(Arg("assist").action(ArgAction::Help)); }, "assist",
      "argument 'assist' of command 'tool': a flag that shows the help needs a long or a short "
