@@ -31,7 +31,9 @@ std::optional<Library> load(const char* file) {
   Library found{};
   if (!find(library, VENNASTREL_EXPANSION_TEXT_OF(u_hasBinaryProperty),
             found.has_binary_property) ||
-      !find(library, VENNASTREL_EXPANSION_TEXT_OF(u_charType), found.char_type)) {
+      !find(library, VENNASTREL_EXPANSION_TEXT_OF(u_charType), found.char_type) ||
+      !find(library, VENNASTREL_EXPANSION_TEXT_OF(u_getIntPropertyValue),
+            found.int_property_value)) {
     dlclose(library);
     return std::nullopt;
   }

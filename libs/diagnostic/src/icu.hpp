@@ -14,13 +14,14 @@ namespace diagnostic::icu {
 struct Library {
   decltype(&::u_hasBinaryProperty) has_binary_property;
   decltype(&::u_charType) char_type;
+  decltype(&::u_getIntPropertyValue) int_property_value;
 };
 
 // The file of the common library whose version the headers are, for example
 // "libicuuc.so.72".
 extern const char* const kCommonLibrary;
 
-// Loads `file` and finds both entries under the names ICU's headers give them;
+// Loads `file` and finds every entry under the names ICU's headers give them;
 // nothing when the file or an entry is missing. The library stays loaded.
 std::optional<Library> load(const char* file);
 

@@ -20,7 +20,9 @@ TEST(Icu, LoadedAnswersAreIcusForEveryCodePoint) {
                       loaded->has_binary_property(c, UCHAR_GRAPHEME_EXTEND) ==
                           u_hasBinaryProperty(c, UCHAR_GRAPHEME_EXTEND) &&
                       loaded->has_binary_property(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ==
-                          u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+                          u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) &&
+                      loaded->int_property_value(c, UCHAR_EAST_ASIAN_WIDTH) ==
+                          u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
     if (!same && ++differences <= 5) ADD_FAILURE() << "U+" << std::hex << c;
   }
   EXPECT_EQ(differences, 0);
