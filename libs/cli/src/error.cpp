@@ -3,6 +3,7 @@
 #include "vennastrel/cli/command.hpp"
 #include "vennastrel/cli/detail/similar.hpp"
 #include "vennastrel/cli/help.hpp"
+#include "vennastrel/cli/response_file.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 
 namespace cli {
@@ -22,6 +23,9 @@ bool shows_usage_by_default(ErrorKind kind) {
     case ErrorKind::TooManyValues:
     case ErrorKind::ArgumentConflict:
     case ErrorKind::MissingRequiredArgument:
+    case ErrorKind::ResponseFileUnreadable:
+    case ErrorKind::ResponseFileLoop:
+    case ErrorKind::ResponseFileTooDeep:
       break;
   }
   return true;
@@ -29,6 +33,12 @@ bool shows_usage_by_default(ErrorKind kind) {
 
 void append_argument(StyledText& out, const Styles& styles, const std::string& argument) {
   out.append("'").append(styles.literal, argument).append("'");
+}
+
+// "response file "PATH"", and where it was named when a file named it.
+void append_response_file(StyledText& out, const ErrorFacts& facts) {
+  out.append("response file ").append(diagnostic::quote(facts.file));
+  if (!facts.named_in.empty()) out.append(" named in ").append(diagnostic::quote(facts.named_in));
 }
 
 void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const Styles& styles) {
@@ -98,6 +108,21 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
       append_argument(out, styles, facts.argument);
       out.append(": ").append(facts.cause);
       return;
+    case ErrorKind::ResponseFileUnreadable:
+      out.append("could not read ");
+      append_response_file(out, facts);
+      out.append(": ").append(facts.cause);
+      return;
+    case ErrorKind::ResponseFileLoop:
+      append_response_file(out, facts);
+      out.append(" includes itself");
+      return;
+    case ErrorKind::ResponseFileTooDeep:
+      append_response_file(out, facts);
+      out.append(" is nested too deeply; response files nest at most ")
+          .append(std::to_string(kMaxResponseFileDepth))
+          .append(" deep");
+      return;
     case ErrorKind::DisplayHelp:
     case ErrorKind::DisplayVersion:
       return;
@@ -124,6 +149,12 @@ std::string_view kind_name(ErrorKind kind) {
       return "MissingRequiredArgument";
     case ErrorKind::ValueValidation:
       return "ValueValidation";
+    case ErrorKind::ResponseFileUnreadable:
+      return "ResponseFileUnreadable";
+    case ErrorKind::ResponseFileLoop:
+      return "ResponseFileLoop";
+    case ErrorKind::ResponseFileTooDeep:
+      return "ResponseFileTooDeep";
     case ErrorKind::DisplayHelp:
       return "DisplayHelp";
     case ErrorKind::DisplayVersion:
@@ -188,6 +219,28 @@ Error Error::value_validation(std::string argument, std::string value, std::stri
   facts.value = std::move(value);
   facts.cause = std::move(cause);
   return Error(ErrorKind::ValueValidation, std::move(facts));
+}
+
+Error Error::response_file_unreadable(std::string file, std::string named_in, std::string cause) {
+  ErrorFacts facts;
+  facts.file = std::move(file);
+  facts.named_in = std::move(named_in);
+  facts.cause = std::move(cause);
+  return Error(ErrorKind::ResponseFileUnreadable, std::move(facts));
+}
+
+Error Error::response_file_loop(std::string file, std::string named_in) {
+  ErrorFacts facts;
+  facts.file = std::move(file);
+  facts.named_in = std::move(named_in);
+  return Error(ErrorKind::ResponseFileLoop, std::move(facts));
+}
+
+Error Error::response_file_too_deep(std::string file, std::string named_in) {
+  ErrorFacts facts;
+  facts.file = std::move(file);
+  facts.named_in = std::move(named_in);
+  return Error(ErrorKind::ResponseFileTooDeep, std::move(facts));
 }
 
 Error Error::bare(ErrorKind kind, std::string message) {

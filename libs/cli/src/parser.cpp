@@ -22,6 +22,7 @@
 #include "vennastrel/cli/command.hpp"
 #include "vennastrel/cli/detail/similar.hpp"
 #include "vennastrel/cli/help.hpp"
+#include "vennastrel/cli/response_file.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
@@ -466,6 +467,11 @@ fallible::Result<Matches, Error> Command::try_parse(std::span<const std::string>
   expect_frozen();
   std::string program = arguments.empty() ? std::string() : program_name_of(arguments.front());
   if (program.empty()) program = program_name();
+  if (response_files_ && names_response_file(arguments)) {
+    auto expanded = expand_response_files(arguments);
+    if (!expanded) return fallible::fail(std::move(expanded).error().bind(*this, program));
+    return Parser(*this, std::move(program)).parse(*expanded);
+  }
   return Parser(*this, std::move(program)).parse(arguments);
 }
 

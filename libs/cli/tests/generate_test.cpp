@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sample_command.hpp"
+#include "scratch.hpp"
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/generate.hpp"
 
@@ -25,28 +26,8 @@ using cli::Shell;
 
 const fs::path kDrivers = fs::path(VENNASTREL_SOURCE_ROOT) / "tests" / "shell";
 
-// A folder of the test's own, removed with everything in it.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = testing::TempDir() + "cli_generate_XXXXXX";
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-void write(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using cli_test::Scratch;
+using cli_test::write;
 
 std::set<std::string> entries(const fs::path& folder) {
   std::set<std::string> names;
@@ -517,7 +498,7 @@ TEST(ManPage, NoTextStartsARequestOrBreaksALine) {
                .long_help("long help" + inject))
       .arg(cli::Arg("input").value_name("I" + inject).help("input" + inject))
       .freeze();
-  Scratch scratch;
+  Scratch scratch("cli_generate_");
   write(scratch.path() / "secret.txt", "the secret");
   // The linters parse the date; the injected one is checked for its lines only.
   const auto page = cli::man_page(command, "tool" + inject, "2024-01-01");

@@ -10,4 +10,5 @@
 #include "vennastrel/cli/error.hpp"
 #include "vennastrel/cli/help.hpp"
 #include "vennastrel/cli/matches.hpp"
+#include "vennastrel/cli/response_file.hpp"
 #include "vennastrel/cli/styled_text.hpp"

@@ -52,6 +52,11 @@ class Command {
   Command& color(ColorChoice choice) { return set(color_, choice); }
   Command& styles(Styles styles) { return set(styles_, std::move(styles)); }
   Command& term_width(std::size_t columns) { return set(term_width_, columns); }
+  // Whether an element "@PATH" of the argument list stands for the arguments
+  // in the file at PATH (vennastrel/cli/response_file.hpp tells how); off
+  // unless asked for, and then the parse of a list without one costs a look
+  // at each element's first byte.
+  Command& response_files(bool yes = true) { return set(response_files_, yes); }
   // The program name that usage lines show when a parse names none (no
   // program path, or one without a usable file name) and outside a parse;
   // the command name unless set. Given a path, its file name.
@@ -114,6 +119,7 @@ class Command {
   ColorChoice color() const { return color_; }
   const Styles& styles() const { return styles_; }
   std::size_t term_width() const { return term_width_; }
+  bool response_files() const { return response_files_; }
   const std::vector<Arg>& args() const { return args_; }
   // Whether the long help shows more than the short one; decided by freeze().
   bool long_help_differs() const { return long_help_differs_; }
@@ -151,6 +157,7 @@ class Command {
   ColorChoice color_ = ColorChoice::Auto;
   Styles styles_;
   std::size_t term_width_ = 100;
+  bool response_files_ = false;
   std::vector<Arg> args_;
   std::size_t next_display_order_ = 0;
   bool frozen_ = false;

@@ -22,6 +22,9 @@ enum class ErrorKind {
   ArgumentConflict,         // an argument given again where it may stand only once
   MissingRequiredArgument,  // a required argument absent after the whole parse
   ValueValidation,          // a value parser rejected the value with a reason
+  ResponseFileUnreadable,   // a response file that cannot be opened or read
+  ResponseFileLoop,         // a response file that includes itself, directly or through others
+  ResponseFileTooDeep,      // response files nested beyond kMaxResponseFileDepth
   DisplayHelp,              // not a failure: the rendered help was asked for
   DisplayVersion,           // not a failure: the rendered version text was asked for
 };
@@ -41,8 +44,10 @@ struct ErrorFacts {
   std::vector<std::string> valid_values;
   std::size_t min_values = 0;
   std::size_t actual_values = 0;
-  std::string cause;                   // a value parser's reason
-  std::vector<std::string> missing;    // display forms of missing arguments
+  std::string cause;                 // a value parser's reason
+  std::vector<std::string> missing;  // display forms of missing arguments
+  std::string file;                  // a response file's path as written (any bytes)
+  std::string named_in;  // the response file whose line named it; empty: the command line
   std::optional<std::string> message;  // a bare message stands in for all of the above
   // The arguments (by id) the usage line counts as used, for the kinds whose
   // usage shows what was given; none: the command's general usage, if any.
@@ -61,6 +66,10 @@ class Error {
   static Error argument_conflict(std::string argument, std::string prior_argument);
   static Error missing_required(std::vector<std::string> missing);
   static Error value_validation(std::string argument, std::string value, std::string cause);
+  // `cause`: the system's reason.
+  static Error response_file_unreadable(std::string file, std::string named_in, std::string cause);
+  static Error response_file_loop(std::string file, std::string named_in);
+  static Error response_file_too_deep(std::string file, std::string named_in);
   // An error whose whole statement is the message; it renders in the standard frame.
   static Error bare(ErrorKind kind, std::string message);
   static Error display(ErrorKind kind, StyledText text);

@@ -1,0 +1,49 @@
+// Response files: an element "@PATH" of an argument list stands for the
+// arguments written in the file at PATH, for the commands that ask for it
+// (Command::response_files).
+//
+// The file holds one argument a line, byte for byte: only the line ending is
+// removed, a line feed or a carriage return and a line feed, so that a file
+// written on either kind of system reads the same (an argument cannot end in
+// a carriage return). An empty line is an empty argument; the last line
+// needs no line ending, and an empty file holds no argument. Nothing is
+// unquoted, trimmed or skipped.
+//
+// A line "@PATH" of a file is expanded in turn, so that files may include one
+// another up to kMaxResponseFileDepth deep; a relative PATH, in a file or on
+// the command line, is relative to the working directory, as the command
+// line's own paths are. A file that includes itself, directly or through
+// others, is an error; a file is known by its identity (device and inode),
+// so that two names of one file are one file.
+//
+// "@" alone is an ordinary value, and so is every element after a lone "--",
+// as the parser reads it too: "-- @name" passes "@name" as a value. A "--"
+// that a file holds ends the expansion in the same way, for the rest of that
+// file and of the command line, and stays in the list for the parser.
+// The program path, the first element, is never expanded.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vennastrel/cli/error.hpp"
+#include "vennastrel/fallible/result.hpp"
+
+namespace cli {
+
+// How many response files may be open at once: the one the command line
+// names and those it includes, one inside the other.
+inline constexpr std::size_t kMaxResponseFileDepth = 8;
+
+// Whether any element after the program path, before a lone "--", names a response file.
+bool names_response_file(std::span<const std::string> arguments);
+
+// The argument list with each "@PATH" replaced by its file's arguments, or a
+// ResponseFileUnreadable, ResponseFileLoop or ResponseFileTooDeep error, not
+// yet bound to a command (Error::bind). Reads the files; linear in their size.
+fallible::Result<std::vector<std::string>, Error> expand_response_files(
+    std::span<const std::string> arguments);
+
+}  // namespace cli

@@ -1,0 +1,150 @@
+#include "vennastrel/cli/response_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace cli {
+namespace {
+
+bool is_reference(std::string_view element) {
+  return element.size() > 1 && element.front() == '@';
+}
+
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// Closes the descriptor on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The whole file; 0, or the errno of the call that failed.
+int read_all(int fd, std::size_t size_hint, std::string& content) {
+  // Doubling the room keeps a large file linear, whatever the size stat said.
+  content.resize(std::max<std::size_t>(size_hint + 1, 4096));
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == content.size()) content.resize(content.size() * 2);
+    const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  content.resize(filled);
+  return 0;
+}
+
+class Expander {
+ public:
+  explicit Expander(std::size_t size_hint) { out_.reserve(size_hint); }
+
+  // Takes one element of the command line or of a file; whether the expansion stops.
+  bool element(std::string_view element, std::string_view named_in) {
+    if (!trailing_ && is_reference(element)) return include(element.substr(1), named_in);
+    if (element == "--") trailing_ = true;
+    out_.emplace_back(element);
+    return false;
+  }
+
+  // The program path: never expanded.
+  void keep(std::string_view element) { out_.emplace_back(element); }
+
+  std::vector<std::string> take() { return std::move(out_); }
+  Error take_error() { return std::move(*error_); }
+
+ private:
+  bool stop(Error error) {
+    error_ = std::move(error);
+    return true;
+  }
+
+  bool unreadable(std::string_view path, std::string_view named_in, int error) {
+    return stop(Error::response_file_unreadable(std::string(path), std::string(named_in),
+                                                std::strerror(error)));
+  }
+
+  bool include(std::string_view path, std::string_view named_in) {
+    // The system would read the path only up to a NUL byte: another file than the one written.
+    if (path.find('\0') != std::string_view::npos) return unreadable(path, named_in, EINVAL);
+    const std::string terminated(path);
+    Descriptor file(::open(terminated.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0) return unreadable(path, named_in, errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return unreadable(path, named_in, errno);
+    const FileIdentity identity{status.st_dev, status.st_ino};
+    if (std::find(open_.begin(), open_.end(), identity) != open_.end()) {
+      return stop(Error::response_file_loop(std::string(path), std::string(named_in)));
+    }
+    if (open_.size() >= kMaxResponseFileDepth) {
+      return stop(Error::response_file_too_deep(std::string(path), std::string(named_in)));
+    }
+    std::string content;
+    const auto size = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
+    if (const int error = read_all(file.get(), size, content)) {
+      return unreadable(path, named_in, error);
+    }
+    open_.push_back(identity);
+    const std::string_view text = content;
+    for (std::size_t start = 0; start < text.size();) {
+      auto end = text.find('\n', start);
+      const bool has_ending = end != std::string_view::npos;
+      if (!has_ending) end = text.size();
+      auto line = text.substr(start, end - start);
+      if (has_ending && line.ends_with('\r')) line.remove_suffix(1);
+      if (element(line, path)) return true;
+      start = has_ending ? end + 1 : end;
+    }
+    open_.pop_back();
+    return false;
+  }
+
+  std::vector<std::string> out_;
+  std::vector<FileIdentity> open_;  // the files being read, the outermost first
+  bool trailing_ = false;           // after a lone "--"
+  std::optional<Error> error_;
+};
+
+}  // namespace
+
+bool names_response_file(std::span<const std::string> arguments) {
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == "--") return false;
+    if (is_reference(arguments[i])) return true;
+  }
+  return false;
+}
+
+fallible::Result<std::vector<std::string>, Error> expand_response_files(
+    std::span<const std::string> arguments) {
+  Expander expander(arguments.size());
+  if (!arguments.empty()) expander.keep(arguments.front());
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    if (expander.element(arguments[i], {})) return fallible::fail(expander.take_error());
+  }
+  return expander.take();
+}
+
+}  // namespace cli

@@ -1,0 +1,226 @@
+// Response files: files in a folder of the test's own, the argument lists
+// they expand to and the errors they stop at.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scratch.hpp"
+#include "vennastrel/cli/cli.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cli::ErrorKind;
+using Files = std::vector<std::pair<std::string, std::string>>;
+using List = std::vector<std::string>;
+
+// `text` with each "%" replaced by the folder.
+std::string in(const fs::path& folder, std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '%') {
+      out += folder.string();
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+class ResponseFiles : public testing::Test {
+ protected:
+  void make(const Files& files) {
+    for (const auto& [name, content] : files) {
+      cli_test::write(scratch_.path() / name, in(scratch_.path(), content));
+    }
+  }
+  List list(std::initializer_list<const char*> elements) const {
+    List out;
+    for (const char* element : elements) out.push_back(in(scratch_.path(), element));
+    return out;
+  }
+  std::string folder() const { return scratch_.path().string(); }
+
+  cli_test::Scratch scratch_{"cli_response_"};
+};
+
+TEST_F(ResponseFiles, ExpandToTheirLines) {
+  struct Case {
+    const char* what;
+    Files files;
+    std::initializer_list<const char*> arguments;
+    std::initializer_list<const char*> expanded;
+  };
+  const Case cases[] = {
+      {"one argument a line, in place",
+       {{"a", "-v\n--name\nx y\n"}},
+       {"p", "1", "@%/a", "2"},
+       {"p", "1", "-v", "--name", "x y", "2"}},
+      {"a last line without line feed", {{"a", "one\ntwo"}}, {"p", "@%/a"}, {"p", "one", "two"}},
+      {"CR LF ends a line as LF does",
+       {{"a", "one\r\ntwo\r\n"}},
+       {"p", "@%/a"},
+       {"p", "one", "two"}},
+      {"a CR not before LF stays", {{"a", "o\rne\ntwo\r"}}, {"p", "@%/a"}, {"p", "o\rne", "two\r"}},
+      {"empty lines are empty arguments",
+       {{"a", "\n\nx\n\n"}},
+       {"p", "@%/a"},
+       {"p", "", "", "x", ""}},
+      {"blanks and quotes kept",
+       {{"a", "  'a b'  \n\"c\"\t\n"}},
+       {"p", "@%/a"},
+       {"p", "  'a b'  ", "\"c\"\t"}},
+      {"an empty file holds nothing", {{"a", ""}}, {"p", "x", "@%/a", "y"}, {"p", "x", "y"}},
+      {"files include files",
+       {{"a", "1\n@%/b\n4\n"}, {"b", "2\n3\n"}},
+       {"p", "@%/a"},
+       {"p", "1", "2", "3", "4"}},
+      {"one file twice, not inside itself",
+       {{"a", "@%/b\n@%/b\n"}, {"b", "x\n"}},
+       {"p", "@%/a"},
+       {"p", "x", "x"}},
+      {"a lone @ is a value", {{"a", "@\n"}}, {"p", "@", "@%/a"}, {"p", "@", "@"}},
+      {"nothing after -- on the line", {{"a", "x\n"}}, {"p", "--", "@%/a"}, {"p", "--", "@%/a"}},
+      {"-- in a file ends the expansion there too",
+       {{"a", "x\n--\n@%/a\n"}},
+       {"p", "@%/a", "@%/b"},
+       {"p", "x", "--", "@%/a", "@%/b"}},
+      {"the program path stays", {}, {"@%/none"}, {"@%/none"}},
+      {"bytes as they are", {{"a", "\xFF\x1b[31m\n"}}, {"p", "@%/a"}, {"p", "\xFF\x1b[31m"}},
+  };
+  for (const auto& c : cases) {
+    cli_test::Scratch scratch("cli_response_");
+    for (const auto& [name, content] : c.files) {
+      cli_test::write(scratch.path() / name, in(scratch.path(), content));
+    }
+    List arguments, expected;
+    for (const char* element : c.arguments) arguments.push_back(in(scratch.path(), element));
+    for (const char* element : c.expanded) expected.push_back(in(scratch.path(), element));
+    auto expanded = cli::expand_response_files(arguments);
+    ASSERT_TRUE(expanded) << c.what << ": " << diagnostic_form(expanded.error());
+    EXPECT_EQ(*expanded, expected) << c.what;
+  }
+}
+
+TEST_F(ResponseFiles, ErrorsNameTheFile) {
+  // f1 includes f2 and so on: f8 is the deepest that may be read.
+  Files chain;
+  for (int i = 1; i <= 9; ++i) {
+    chain.emplace_back("f" + std::to_string(i),
+                       i < 9 ? "@%/f" + std::to_string(i + 1) + "\n" : "x\n");
+  }
+  make(chain);
+  make({{"self", "a\n@%/self\n"},
+        {"one", "@%/two\n"},
+        {"two", "@%/./one\n"},
+        {"bad", "@%/missing\n"},
+        {"odd", "@%/\x1b[31m\n"}});
+  ASSERT_EQ(::symlink((scratch_.path() / "linked").c_str(), (scratch_.path() / "link").c_str()), 0);
+  make({{"linked", "@%/linked\n"}});  // opened by the other name first
+  ::mkdir((scratch_.path() / "folder").c_str(), 0700);
+  struct Case {
+    std::initializer_list<const char*> arguments;
+    ErrorKind kind;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"p", "@%/missing"},
+       ErrorKind::ResponseFileUnreadable,
+       "could not read response file \"%/missing\": No such file or directory"},
+      {{"p", "@%/bad"},
+       ErrorKind::ResponseFileUnreadable,
+       "could not read response file \"%/missing\" named in \"%/bad\": No such file or directory"},
+      {{"p", "@%/folder"},
+       ErrorKind::ResponseFileUnreadable,
+       "could not read response file \"%/folder\": Is a directory"},
+      {{"p", "@%/odd"},
+       ErrorKind::ResponseFileUnreadable,
+       "could not read response file \"%/\\u{1b}[31m\" named in \"%/odd\": No such file or "
+       "directory"},
+      {{"p", "@%/self"},
+       ErrorKind::ResponseFileLoop,
+       "response file \"%/self\" named in \"%/self\" includes itself"},
+      {{"p", "@%/one"},
+       ErrorKind::ResponseFileLoop,
+       "response file \"%/./one\" named in \"%/two\" includes itself"},
+      {{"p", "@%/link"},
+       ErrorKind::ResponseFileLoop,
+       "response file \"%/linked\" named in \"%/link\" includes itself"},
+      {{"p", "@%/f2"}, ErrorKind::ResponseFileUnreadable, nullptr},  // eight deep: read
+      {{"p", "@%/f1"},
+       ErrorKind::ResponseFileTooDeep,
+       "response file \"%/f9\" named in \"%/f8\" is nested too deeply; response files nest at "
+       "most 8 deep"},
+  };
+  cli::Command command("tool");
+  command.response_files().arg(cli::Arg("values").num_values(cli::at_least(1))).freeze();
+  for (const auto& c : cases) {
+    const auto arguments = list(c.arguments);
+    auto matches = command.try_parse(arguments);
+    if (!c.message) {
+      EXPECT_TRUE(matches) << arguments[1] << ": " << diagnostic_form(matches.error());
+      continue;
+    }
+    ASSERT_FALSE(matches) << arguments[1];
+    EXPECT_EQ(matches.error().kind(), c.kind) << arguments[1];
+    EXPECT_EQ(cli::plain_text(matches.error().render()),
+              "error: " + in(scratch_.path(), c.message) +
+                  "\n\nUsage: p [values]...\n\nFor more information, try '--help'.\n")
+        << arguments[1];
+  }
+}
+
+TEST_F(ResponseFiles, OnlyForTheCommandsThatAsk) {
+  make({{"a", "-v\nin\n"}});
+  const auto declare = [](cli::Command& command) {
+    command.arg(cli::Arg("verbose").short_name(U'v').action(cli::ArgAction::SetTrue))
+        .arg(cli::Arg("values").num_values(cli::at_least(1)).action(cli::ArgAction::Append));
+  };
+  cli::Command asks("asks"), plain("plain");
+  declare(asks.response_files());
+  declare(plain);
+  asks.freeze();
+  plain.freeze();
+  const auto arguments = list({"p", "@%/a", "--", "@%/a"});
+  auto expanded = asks.try_parse(arguments);
+  ASSERT_TRUE(expanded) << diagnostic_form(expanded.error());
+  EXPECT_EQ(*expanded->get_one<bool>("verbose"), true);
+  EXPECT_EQ(*expanded->get_many<std::string>("values"), list({"in", "@%/a"}));
+  auto kept = plain.try_parse(arguments);
+  ASSERT_TRUE(kept) << diagnostic_form(kept.error());
+  EXPECT_EQ(*kept->get_one<bool>("verbose"), false);
+  EXPECT_EQ(*kept->get_many<std::string>("values"), list({"@%/a", "@%/a"}));
+}
+
+TEST_F(ResponseFiles, RelativePathsAreRelativeToTheWorkingDirectory) {
+  fs::create_directory(scratch_.path() / "sub");
+  make({{"top", "@sub/inner\n"}, {"sub/inner", "from the working directory\n"}});
+  const auto before = fs::current_path();
+  fs::current_path(scratch_.path());
+  auto expanded = cli::expand_response_files(List{"p", "@top"});
+  fs::current_path(before);
+  ASSERT_TRUE(expanded) << diagnostic_form(expanded.error());
+  EXPECT_EQ(*expanded, (List{"p", "from the working directory"}));
+}
+
+TEST_F(ResponseFiles, LargeFilesExpandWhole) {
+  // 200,000 lines: reading and splitting them must stay linear to finish at all under the
+  // sanitizers.
+  std::string content;
+  List expected{"p"};
+  for (int i = 0; i < 200000; ++i) {
+    expected.push_back(std::to_string(i));
+    content += expected.back() + "\n";
+  }
+  make({{"big", content}});
+  auto expanded = cli::expand_response_files(list({"p", "@%/big"}));
+  ASSERT_TRUE(expanded) << diagnostic_form(expanded.error());
+  EXPECT_EQ(*expanded, expected);
+}
+
+}  // namespace
