@@ -62,10 +62,29 @@ std::string sort_key(const Arg& arg) {
   return key;
 }
 
+// `text` from `column` on, wrapped to `wrap` columns with each further line
+// under that column; as it is for 0. A declared text becomes styled text only to be wrapped.
+void append_paragraph(StyledText& out, const StyledText& text, std::size_t column,
+                      std::size_t wrap) {
+  if (wrap == 0) {
+    out.append(text);
+  } else {
+    out.append_wrapped(text, column, column, std::max(wrap, column + kMinimumWrapRoom));
+  }
+}
+void append_paragraph(StyledText& out, const std::string& text, std::size_t column,
+                      std::size_t wrap) {
+  if (wrap == 0) {
+    out.append(text);
+  } else {
+    append_paragraph(out, StyledText(text), column, wrap);
+  }
+}
+
 class HelpRenderer {
  public:
-  HelpRenderer(const Command& command, HelpMode mode)
-      : command_(command), styles_(command.styles()), long_(mode == HelpMode::Long) {}
+  HelpRenderer(const Command& command, HelpMode mode, std::size_t wrap)
+      : command_(command), styles_(command.styles()), long_(mode == HelpMode::Long), wrap_(wrap) {}
 
   void section(StyledText& out, std::string_view heading, const std::vector<const Arg*>& args) {
     out.append(styles_.heading, std::string(heading) + ":");
@@ -123,7 +142,8 @@ class HelpRenderer {
       widest = std::max(widest, display_width(display_form(*arg)) + (arg->long_name() ? 4 : 0));
     }
     const std::size_t taken = widest + 4;
-    const std::size_t width = command_.term_width();
+    // Wrapped help knows the width it is laid out for.
+    const std::size_t width = wrap_ > 0 ? wrap_ : command_.term_width();
     if (width == 0 || width < taken) return false;
     if (static_cast<double>(taken) / static_cast<double>(width) <= 0.4) return false;
     return std::any_of(args.begin(), args.end(), [&](const Arg* arg) {
@@ -148,6 +168,13 @@ class HelpRenderer {
       } else {
         out.append_spaces(row_column - head.width());
       }
+      if (wrap_ > 0) {
+        StyledText text(help);
+        if (!help.empty() && !arg_notes.empty()) text.append(" ");
+        text.append(arg_notes);
+        wrapped(out, text, next_line ? kIndent : row_column);
+        return;
+      }
       out.append(help);
       if (!help.empty() && !arg_notes.empty()) out.append(" ");
       out.append(arg_notes);
@@ -156,13 +183,15 @@ class HelpRenderer {
 
     bool wrote_more = false;
     if (!help.empty()) {
-      out.append("\n").append(indent).append(help);
+      out.append("\n").append(indent);
+      wrapped(out, help, kIndent);
       wrote_more = true;
     }
     if (block) possible_values_block(out, arg), wrote_more = true;
     if (!arg_notes.empty()) {
       if (wrote_more) out.append("\n").append(indent);
-      out.append("\n").append(indent).append(arg_notes);
+      out.append("\n").append(indent);
+      wrapped(out, arg_notes, kIndent);
     }
   }
 
@@ -177,14 +206,33 @@ class HelpRenderer {
       if (value.hidden) continue;
       out.append("\n").append(indent).append("- ").append(styles_.literal, value.text);
       if (value.help.empty()) continue;
-      out.append(": ").append_spaces(longest - display_width(value.text)).append(value.help);
+      out.append(": ").append_spaces(longest - display_width(value.text));
+      wrapped(out, value.help, kIndent + 2 + longest + 2);
     }
+  }
+
+  template <typename Text>
+  void wrapped(StyledText& out, const Text& text, std::size_t column) const {
+    append_paragraph(out, text, column, wrap_);
   }
 
   const Command& command_;
   const Styles& styles_;
   bool long_;
+  std::size_t wrap_;  // 0: never wrapped
 };
+
+std::size_t wrap_width(const Command& command) {
+  switch (command.help_wrap()) {
+    case HelpWrap::Never:
+      return 0;
+    case HelpWrap::Columns:
+      return command.help_wrap_columns();
+    case HelpWrap::Terminal:
+      return terminal_width();
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -238,11 +286,20 @@ StyledText titled_usage_text(const Command& command, std::span<const std::string
 
 StyledText help_text(const Command& command, HelpMode mode, std::string_view program) {
   command.expect_frozen();
+  return help_text_at_width(command, mode, wrap_width(command), program);
+}
+
+StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t columns,
+                              std::string_view program) {
+  command.expect_frozen();
   StyledText out;
   out.reserve(4096);
   const auto& about = mode == HelpMode::Long && !command.long_about().empty() ? command.long_about()
                                                                               : command.about();
-  if (!about.empty()) out.append(about).append("\n\n");
+  if (!about.empty()) {
+    append_paragraph(out, about, 0, columns);
+    out.append("\n\n");
+  }
   out.append(command.styles().usage, "Usage:").append(" ");
   append_usage(out, command, {}, program);
   out.append("\n\n");
@@ -277,7 +334,7 @@ StyledText help_text(const Command& command, HelpMode mode, std::string_view pro
     }
   }
 
-  HelpRenderer renderer(command, mode);
+  HelpRenderer renderer(command, mode, columns);
   bool first = true;
   for (const auto& [heading, args] : sections) {
     if (args.empty()) continue;
@@ -285,7 +342,10 @@ StyledText help_text(const Command& command, HelpMode mode, std::string_view pro
     renderer.section(out, heading, args);
     first = false;
   }
-  if (!command.after_help().empty()) out.append("\n\n").append(command.after_help());
+  if (!command.after_help().empty()) {
+    out.append("\n\n");
+    append_paragraph(out, command.after_help(), 0, columns);
+  }
   out.end_with_one_newline();
   return out;
 }

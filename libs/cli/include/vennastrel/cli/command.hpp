@@ -40,6 +40,9 @@ constexpr bool kAssertionsOn = true;
 #endif
 }  // namespace detail
 
+// Whether and to what width the help is wrapped (Command::wrap_help).
+enum class HelpWrap { Never, Columns, Terminal };
+
 class Command {
  public:
   explicit Command(std::string name) : name_(std::move(name)) {}
@@ -52,6 +55,16 @@ class Command {
   Command& color(ColorChoice choice) { return set(color_, choice); }
   Command& styles(Styles styles) { return set(styles_, std::move(styles)); }
   Command& term_width(std::size_t columns) { return set(term_width_, columns); }
+  // Wraps the help to `columns`: its paragraphs break at blanks, each further
+  // line indented as the first; the width takes term_width's place in the
+  // layout. Without it, or either of these, the help is never wrapped.
+  Command& wrap_help(std::size_t columns) {
+    set(help_wrap_, HelpWrap::Columns);
+    return set(help_wrap_columns_, columns);
+  }
+  // The same to the width of the terminal the help goes to, found when the
+  // help is rendered (cli::terminal_width).
+  Command& wrap_help_to_terminal() { return set(help_wrap_, HelpWrap::Terminal); }
   // Whether an element "@PATH" of the argument list stands for the arguments
   // in the file at PATH (vennastrel/cli/response_file.hpp tells how); off
   // unless asked for, and then the parse of a list without one costs a look
@@ -119,6 +132,9 @@ class Command {
   ColorChoice color() const { return color_; }
   const Styles& styles() const { return styles_; }
   std::size_t term_width() const { return term_width_; }
+  HelpWrap help_wrap() const { return help_wrap_; }
+  // For HelpWrap::Columns.
+  std::size_t help_wrap_columns() const { return help_wrap_columns_; }
   bool response_files() const { return response_files_; }
   const std::vector<Arg>& args() const { return args_; }
   // Whether the long help shows more than the short one; decided by freeze().
@@ -157,6 +173,8 @@ class Command {
   ColorChoice color_ = ColorChoice::Auto;
   Styles styles_;
   std::size_t term_width_ = 100;
+  HelpWrap help_wrap_ = HelpWrap::Never;
+  std::size_t help_wrap_columns_ = 0;
   bool response_files_ = false;
   std::vector<Arg> args_;
   std::size_t next_display_order_ = 0;

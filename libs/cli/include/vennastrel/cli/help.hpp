@@ -15,8 +15,27 @@ enum class HelpMode { Long, Short };
 // Each renders a frozen command. `program` is the name usage lines start
 // with; empty: the command's program_name().
 
-// The help of the command, ending in exactly one newline. Never wrapped.
+// The help of the command, ending in exactly one newline; wrapped as the
+// command asks (Command::wrap_help), else never.
 StyledText help_text(const Command& command, HelpMode mode, std::string_view program = {});
+
+// The help wrapped to `columns` whatever the command asks; 0: never wrapped.
+// The about texts and the after-help text wrap at the left margin, the help
+// of each argument and its notes under the column where they start, each
+// possible value's help under the column of the values' help. The usage line
+// and the rows of names are never broken. Lines go beyond `columns` where
+// the help column leaves fewer than kMinimumWrapRoom columns beside it.
+StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t columns,
+                              std::string_view program = {});
+inline constexpr std::size_t kMinimumWrapRoom = 20;
+
+// The columns of the terminal that standard output goes to, or else the
+// number in $COLUMNS, or else kFallbackTerminalWidth.
+std::size_t terminal_width();
+inline constexpr std::size_t kFallbackTerminalWidth = 80;
+// The same choice from a terminal's columns (0: no terminal) and the value of
+// $COLUMNS (null: unset).
+std::size_t terminal_width_from(std::size_t window_columns, const char* columns_variable);
 
 // The usage line without its heading. `used` names the arguments (by id) that
 // count as used: they are shown in place of "[OPTIONS]".

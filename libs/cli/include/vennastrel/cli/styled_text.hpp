@@ -60,6 +60,15 @@ class StyledText {
     plain_.append(count, ' ');
     return *this;
   }
+  // Appends `text`, whose first line starts at `column`, broken into lines at
+  // its blanks so that none goes beyond `width` columns (display columns: a
+  // wide character takes two). Each further line, after a break or a line
+  // feed of the text's own, starts with `indent` blanks; the blanks at a break
+  // are dropped. A word is split only when it is wider than a whole line,
+  // between characters, and a line holds at least one character. Styled spans
+  // keep their style on each line they reach.
+  StyledText& append_wrapped(const StyledText& text, std::size_t column, std::size_t indent,
+                             std::size_t width);
 
   // Removes trailing blanks and line breaks, then adds exactly one line break.
   // Blanks inside a styled span stay, as they are part of what it shows.
@@ -89,6 +98,9 @@ class StyledText {
     friend bool operator==(const Span&, const Span&) = default;
   };
   void trim_after(std::string_view blanks);
+  // The bytes [begin, end) of `other` with the parts of its spans there;
+  // a span that continues one of this text's, in the same style, extends it.
+  void append_range(const StyledText& other, std::size_t begin, std::size_t end);
 
   std::string plain_;
   std::vector<Span> spans_;
