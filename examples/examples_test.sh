@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "$1" && pwd)
 source "$here/../tests/shell/check.sh"
 PATH=$bin:$PATH
-unset NO_COLOR CLICOLOR_FORCE FORCE_COLOR
+unset NO_COLOR CLICOLOR_FORCE FORCE_COLOR COLUMNS
 cd "$scratch"
 
 # run NAME STATUS STDOUT STDERR COMMAND...: the command's status and streams.
@@ -87,10 +87,48 @@ usage_error "thumbnail: no image" \
   $'error: the following required argument was not provided: <IMAGE>\n\nUsage: thumbnail --width <PIXELS> <IMAGE>\n\n'"$more" \
   thumbnail -w 64
 capture thumbnail -h
-expect "thumbnail -h: the possible values in the summary" "$status|$err|$(grep -- --format <<<"$out")" \
-  "0||  -f, --format <FORMAT>    The thumbnail's file format [default: png] [possible values: png, jpeg, webp]"
+expect "thumbnail -h: the possible values in the summary, wrapped to 80 columns" \
+  "$status|$err|$(grep -A1 -- --format <<<"$out")" \
+  "0||  -f, --format <FORMAT>    The thumbnail's file format [default: png] [possible
+                           values: png, jpeg, webp]"
 capture thumbnail --help
 expect_contains "thumbnail --help: each value with its help" "$out" "          - webp: lossy, the smallest files"
+capture env COLUMNS=50 thumbnail --help
+expect_contains "thumbnail --help: wrapped to \$COLUMNS" "$out" "          The thumbnail's width; the height keeps
+          the image's proportions"
+capture env COLUMNS=none thumbnail -h
+expect_contains "thumbnail -h: \$COLUMNS not a number, 80 columns" "$out" \
+  "  -w, --width <PIXELS>     The thumbnail's width; the height keeps the image's
+                           proportions [default: 256]"
+
+# thumbnail: response files.
+printf '%s\n' -f webp -w 64 >settings
+printf 'a/cat.jpg\r\n--sharpen\r\noff' >crlf
+printf '%s\n' @settings @crlf >both
+run "thumbnail: arguments from a file, in place" 0 \
+  $'image:     cat.jpg\nthumbnail: cat.64.webp\nwidth:     64 pixels\nquality:   50%\ngamma:     1\nsharpen:   yes' "" \
+  thumbnail @settings -q 50 cat.jpg
+run "thumbnail: files that name files, with CR LF line endings" 0 \
+  $'image:     a/cat.jpg\nthumbnail: a/cat.64.webp\nwidth:     64 pixels\nquality:   85%\ngamma:     1\nsharpen:   no' "" \
+  thumbnail @both
+run "thumbnail: after -- an @ element is the image" 0 \
+  $'image:     @settings\nthumbnail: @settings.256.png\nwidth:     256 pixels\ngamma:     1\nsharpen:   yes' "" \
+  thumbnail -- @settings
+usage_error "thumbnail: a missing response file" \
+  $'error: could not read response file "nothing": No such file or directory\n\nUsage: thumbnail [OPTIONS] <IMAGE>\n\n'"$more" \
+  thumbnail @nothing
+printf '@settings\n@./loop\n' >loop
+usage_error "thumbnail: a response file that includes itself by another name" \
+  $'error: response file "./loop" named in "loop" includes itself\n\nUsage: thumbnail [OPTIONS] <IMAGE>\n\n'"$more" \
+  thumbnail @loop
+for level in 1 2 3 4 5 6 7 8; do printf '@level%s\n' $((level + 1)) >level$level; done
+printf 'cat.jpg\n' >level9
+usage_error "thumbnail: response files nested nine deep" \
+  $'error: response file "level9" named in "level8" is nested too deeply; response files nest at most 8 deep\n\nUsage: thumbnail [OPTIONS] <IMAGE>\n\n'"$more" \
+  thumbnail @level1
+run "thumbnail: response files nested eight deep" 0 \
+  $'image:     cat.jpg\nthumbnail: cat.256.png\nwidth:     256 pixels\ngamma:     1\nsharpen:   yes' "" \
+  thumbnail @level2
 
 # greet: prints its own completion script and manual page.
 run "greet: the default name" 0 "Hello, world!" "" greet

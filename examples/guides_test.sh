@@ -54,7 +54,7 @@ check_console() {
 check_command() {
   local where=$1 command=$2 actual
   shift 2
-  actual=$(cd "$scratch/run" && env -u NO_COLOR -u CLICOLOR_FORCE -u FORCE_COLOR \
+  actual=$(cd "$scratch/run" && env -u NO_COLOR -u CLICOLOR_FORCE -u FORCE_COLOR -u COLUMNS \
     PATH="$bin:$PATH" bash -c "$command" 2>&1)
   expect "$where: \$ $command" "$(normalized "$actual")" "$(normalized "$(joined "$@")")"
 }

@@ -1,7 +1,7 @@
 // thumbnail: plans a small copy of an image. It shows the stock value
 // parsers: an enumeration from one table, whole numbers and floating point
-// within bounds, a boolean and a path. It prints the settings it read and
-// reads no image.
+// within bounds, a boolean and a path; and response files and help wrapped
+// to the terminal. It prints the settings it read and reads no image.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -120,6 +120,11 @@ int run(const Args& args, const cli::Matches& matches, const cli::Output& output
 
 int main(int argc, char** argv) {
   cli::Command command("thumbnail");
+  // [text]
+  // `thumbnail @settings` reads arguments from the file "settings", one a
+  // line; the help is wrapped to the width of the terminal.
+  command.response_files().wrap_help_to_terminal();
+  // [text]
   const auto args = declare(command);
   command.freeze();
   return cli::run_command(command, argc, argv,

@@ -55,9 +55,10 @@ class Command {
   Command& color(ColorChoice choice) { return set(color_, choice); }
   Command& styles(Styles styles) { return set(styles_, std::move(styles)); }
   Command& term_width(std::size_t columns) { return set(term_width_, columns); }
-  // Wraps the help to `columns`: its paragraphs break at blanks, each further
-  // line indented as the first; the width takes term_width's place in the
-  // layout. Without it, or either of these, the help is never wrapped.
+  // Wraps the help to `columns` (see help_text_at_width): its texts break at
+  // blanks, each further line under the column its text starts at; the width
+  // takes term_width's place in the layout. A command that asks neither for
+  // this nor for wrap_help_to_terminal() has its help never wrapped.
   Command& wrap_help(std::size_t columns) {
     set(help_wrap_, HelpWrap::Columns);
     return set(help_wrap_columns_, columns);
