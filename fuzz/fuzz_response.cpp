@@ -34,9 +34,9 @@ std::string file_name(std::size_t index) {
   return std::string(1, static_cast<char>('a' + index));
 }
 
-// Made once, removed at exit; the working directory from then on.
-void enter_own_folder() {
-  static const bool entered = [] {
+// The target's folder, made once and removed at exit.
+const std::string& own_folder() {
+  static const std::string made = [] {
     const char* base = std::getenv("TMPDIR");  // NOLINT(concurrency-mt-unsafe): one thread
     std::string folder = std::string(base && *base ? base : "/tmp") + "/fuzz_response_XXXXXX";
     FUZZ_REQUIRE(::mkdtemp(folder.data()) != nullptr);
@@ -45,11 +45,29 @@ void enter_own_folder() {
       std::error_code ignored;
       std::filesystem::remove_all(removed, ignored);
     });
-    FUZZ_REQUIRE(::chdir(folder.c_str()) == 0);
-    return true;
+    return folder;
   }();
-  (void)entered;
+  return made;
 }
+
+// The working directory is the target's folder while it lives: libFuzzer
+// reads its own inputs by relative paths between the calls.
+class InOwnFolder {
+ public:
+  InOwnFolder() : before_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    FUZZ_REQUIRE(before_ >= 0 && ::chdir(own_folder().c_str()) == 0);
+  }
+  ~InOwnFolder() {
+    const int back = ::fchdir(before_);
+    ::close(before_);
+    FUZZ_REQUIRE(back == 0);
+  }
+  InOwnFolder(const InOwnFolder&) = delete;
+  InOwnFolder& operator=(const InOwnFolder&) = delete;
+
+ private:
+  int before_;
+};
 
 void write_file(const std::string& name, std::string_view content) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -177,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  enter_own_folder();
+  const InOwnFolder inside;
   for (std::size_t i = 0; i < kMaxFiles; ++i) {
     if (i < files.size()) {
       write_file(file_name(i), files[i]);
