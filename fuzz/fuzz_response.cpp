@@ -219,8 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(!expanded.has_value());
     const auto& error = expanded.error();
     FUZZ_REQUIRE(error.kind() == *expected.kind);
-    FUZZ_REQUIRE(error.facts().file == expected.file);
-    FUZZ_REQUIRE(error.facts().named_in == expected.named_in);
+    FUZZ_REQUIRE(error.facts().value == diagnostic::utf8::to_valid_lossy(expected.file));
+    FUZZ_REQUIRE(error.facts().prior_argument ==
+                 diagnostic::utf8::to_valid_lossy(expected.named_in));
   }
 
   static const cli::Command command = declaration();
@@ -236,7 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(parsed.error().kind() == *expected.kind);
     const auto& plain = rendered.plain();
     FUZZ_REQUIRE(plain.starts_with("error: "));
-    FUZZ_REQUIRE(plain.find(diagnostic::quote(expected.file)) != std::string::npos);
+    FUZZ_REQUIRE(plain.find(diagnostic::quote(diagnostic::utf8::to_valid_lossy(expected.file))) !=
+                 std::string::npos);
     FUZZ_REQUIRE(
         plain.ends_with("\n\nUsage: resp [OPTIONS] [values]...\n\n"
                         "For more information, try '--help'.\n"));

@@ -5,6 +5,7 @@
 #include "vennastrel/cli/help.hpp"
 #include "vennastrel/cli/response_file.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
 namespace {
@@ -37,8 +38,10 @@ void append_argument(StyledText& out, const Styles& styles, const std::string& a
 
 // "response file "PATH"", and where it was named when a file named it.
 void append_response_file(StyledText& out, const ErrorFacts& facts) {
-  out.append("response file ").append(diagnostic::quote(facts.file));
-  if (!facts.named_in.empty()) out.append(" named in ").append(diagnostic::quote(facts.named_in));
+  out.append("response file ").append(diagnostic::quote(facts.value.value_or("")));
+  if (!facts.prior_argument.empty()) {
+    out.append(" named in ").append(diagnostic::quote(facts.prior_argument));
+  }
 }
 
 void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const Styles& styles) {
@@ -223,23 +226,23 @@ Error Error::value_validation(std::string argument, std::string value, std::stri
 
 Error Error::response_file_unreadable(std::string file, std::string named_in, std::string cause) {
   ErrorFacts facts;
-  facts.file = std::move(file);
-  facts.named_in = std::move(named_in);
+  facts.value = diagnostic::utf8::to_valid_lossy(file);
+  facts.prior_argument = diagnostic::utf8::to_valid_lossy(named_in);
   facts.cause = std::move(cause);
   return Error(ErrorKind::ResponseFileUnreadable, std::move(facts));
 }
 
 Error Error::response_file_loop(std::string file, std::string named_in) {
   ErrorFacts facts;
-  facts.file = std::move(file);
-  facts.named_in = std::move(named_in);
+  facts.value = diagnostic::utf8::to_valid_lossy(file);
+  facts.prior_argument = diagnostic::utf8::to_valid_lossy(named_in);
   return Error(ErrorKind::ResponseFileLoop, std::move(facts));
 }
 
 Error Error::response_file_too_deep(std::string file, std::string named_in) {
   ErrorFacts facts;
-  facts.file = std::move(file);
-  facts.named_in = std::move(named_in);
+  facts.value = diagnostic::utf8::to_valid_lossy(file);
+  facts.prior_argument = diagnostic::utf8::to_valid_lossy(named_in);
   return Error(ErrorKind::ResponseFileTooDeep, std::move(facts));
 }
 

@@ -465,13 +465,10 @@ class Parser {
 
 fallible::Result<Matches, Error> Command::try_parse(std::span<const std::string> arguments) const {
   expect_frozen();
+  // Elsewhere, so that a command without response files pays a test of its setting and no more.
+  if (response_files_ && names_response_file(arguments)) return try_parse_expanded(arguments);
   std::string program = arguments.empty() ? std::string() : program_name_of(arguments.front());
   if (program.empty()) program = program_name();
-  if (response_files_ && names_response_file(arguments)) {
-    auto expanded = expand_response_files(arguments);
-    if (!expanded) return fallible::fail(std::move(expanded).error().bind(*this, program));
-    return Parser(*this, std::move(program)).parse(*expanded);
-  }
   return Parser(*this, std::move(program)).parse(arguments);
 }
 

@@ -1,5 +1,7 @@
 #include "vennastrel/cli/response_file.hpp"
 
+#include "vennastrel/cli/command.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,6 +147,16 @@ fallible::Result<std::vector<std::string>, Error> expand_response_files(
     if (expander.element(arguments[i], {})) return fallible::fail(expander.take_error());
   }
   return expander.take();
+}
+
+// The expanded list names no response file before its first "--": its parse is the plain one.
+fallible::Result<Matches, Error> Command::try_parse_expanded(
+    std::span<const std::string> arguments) const {
+  auto expanded = expand_response_files(arguments);
+  if (expanded) return try_parse(*expanded);
+  const std::string program =
+      arguments.empty() ? std::string() : program_name_of(arguments.front());
+  return fallible::fail(std::move(expanded).error().bind(*this, program));
 }
 
 }  // namespace cli

@@ -142,6 +142,10 @@ TEST_F(ResponseFiles, ErrorsNameTheFile) {
        ErrorKind::ResponseFileUnreadable,
        "could not read response file \"%/\\u{1b}[31m\" named in \"%/odd\": No such file or "
        "directory"},
+      // Bytes that are no UTF-8 show as the replacement character, as in other errors.
+      {{"p", "@%/\xFF"},
+       ErrorKind::ResponseFileUnreadable,
+       "could not read response file \"%/\xEF\xBF\xBD\": No such file or directory"},
       {{"p", "@%/self"},
        ErrorKind::ResponseFileLoop,
        "response file \"%/self\" named in \"%/self\" includes itself"},

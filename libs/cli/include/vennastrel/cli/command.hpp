@@ -160,6 +160,8 @@ class Command {
   static void check_handle_type(const Arg& arg, const std::type_info& requested);
   // The file name of a program path as usage lines show it; empty when it has none.
   static std::string program_name_of(std::string_view path);
+  // try_parse of a list that names response files.
+  fallible::Result<Matches, Error> try_parse_expanded(std::span<const std::string> arguments) const;
   Command& freeze_checking(bool check);
   void complete();
   std::vector<DeclarationProblem> check() const;

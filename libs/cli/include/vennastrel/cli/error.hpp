@@ -41,13 +41,14 @@ struct ErrorFacts {
   std::string argument;              // display form of the argument concerned
   std::string prior_argument;        // for a conflict: the argument given earlier
   std::optional<std::string> value;  // the offending value (valid UTF-8)
+  // A response file's errors, to keep errors small (every parse carries the
+  // room for one): `value` holds the file's path, `prior_argument` the path
+  // of the file whose line named it, empty for the command line.
   std::vector<std::string> valid_values;
   std::size_t min_values = 0;
   std::size_t actual_values = 0;
-  std::string cause;                 // a value parser's reason
-  std::vector<std::string> missing;  // display forms of missing arguments
-  std::string file;                  // a response file's path as written (any bytes)
-  std::string named_in;  // the response file whose line named it; empty: the command line
+  std::string cause;                   // a value parser's reason
+  std::vector<std::string> missing;    // display forms of missing arguments
   std::optional<std::string> message;  // a bare message stands in for all of the above
   // The arguments (by id) the usage line counts as used, for the kinds whose
   // usage shows what was given; none: the command's general usage, if any.
