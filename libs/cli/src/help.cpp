@@ -63,21 +63,23 @@ std::string sort_key(const Arg& arg) {
 }
 
 // `text` from `column` on, wrapped to `wrap` columns with each further line
-// under that column; as it is for 0. A declared text becomes styled text only to be wrapped.
-void append_paragraph(StyledText& out, const StyledText& text, std::size_t column,
-                      std::size_t wrap) {
-  if (wrap == 0) {
-    out.append(text);
-  } else {
-    out.append_wrapped(text, column, column, std::max(wrap, column + kMinimumWrapRoom));
-  }
+// under that column. Apart from the help that is not wrapped, which stays as fast as it was.
+[[gnu::noinline]] void append_wrapped_paragraph(StyledText& out, const StyledText& text,
+                                                std::size_t column, std::size_t wrap) {
+  out.append_wrapped(text, column, column, std::max(wrap, column + kMinimumWrapRoom));
 }
-void append_paragraph(StyledText& out, const std::string& text, std::size_t column,
-                      std::size_t wrap) {
+[[gnu::noinline]] void append_wrapped_paragraph(StyledText& out, const std::string& text,
+                                                std::size_t column, std::size_t wrap) {
+  append_wrapped_paragraph(out, StyledText(text), column, wrap);
+}
+
+// The same as it is for `wrap` 0.
+template <typename Text>
+void append_paragraph(StyledText& out, const Text& text, std::size_t column, std::size_t wrap) {
   if (wrap == 0) {
     out.append(text);
   } else {
-    append_paragraph(out, StyledText(text), column, wrap);
+    append_wrapped_paragraph(out, text, column, wrap);
   }
 }
 
