@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "vennastrel/cli/command.hpp"
+#include "vennastrel/cli/environment.hpp"
 #include "vennastrel/cli/styled_text.hpp"
 
 namespace cli {
@@ -17,6 +18,9 @@ enum class HelpMode { Long, Short };
 
 // The help of the command, ending in exactly one newline. Never wrapped.
 StyledText help_text(const Command& command, HelpMode mode, std::string_view program = {});
+// The same with the values of the arguments' environment variables read from `environment`.
+StyledText help_text(const Command& command, HelpMode mode, std::string_view program,
+                     const Environment& environment);
 
 // The usage line without its heading. `used` names the arguments (by id) that
 // count as used: they are shown in place of "[OPTIONS]".
