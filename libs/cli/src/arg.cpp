@@ -6,11 +6,6 @@ namespace cli {
 
 const Arg::Rare Arg::kNone{};
 
-ArgAction Arg::action() const {
-  if (action_) return *action_;
-  return num_values_ && !num_values_->takes_values() ? ArgAction::SetTrue : ArgAction::Set;
-}
-
 ValueRange Arg::num_values() const {
   if (num_values_) return *num_values_;
   switch (action()) {
@@ -54,8 +49,7 @@ bool operator==(const Arg& a, const Arg& b) {
          a.long_help_ == b.long_help_ && a.hidden_ == b.hidden_ &&
          a.value_hint() == b.value_hint() && a.help_heading_ == b.help_heading_ &&
          a.index_ == b.index_ &&
-         (a.rare_ == b.rare_ ||
-          (a.rare_ ? *a.rare_ : Arg::kNone) == (b.rare_ ? *b.rare_ : Arg::kNone));
+         (a.rare_ ? *a.rare_ : Arg::kNone) == (b.rare_ ? *b.rare_ : Arg::kNone);
 }
 
 std::string display_name(const Arg& arg) {

@@ -62,6 +62,12 @@ Command& Command::arg(Arg&& arg) {
   if (!arg.is_positional() && !arg.display_order()) arg.display_order(next_display_order_++);
   // Room for a typical command and the two flags that freeze() adds.
   if (args_.empty()) args_.reserve(8);
+  // Only an argument with rare settings can have these.
+  if (arg.rare_) {
+    reads_environment_ = reads_environment_ || !arg.rare_->env.empty();
+    has_relations_ =
+        has_relations_ || !arg.rare_->conflicts.empty() || !arg.rare_->requirements.empty();
+  }
   args_.push_back(std::move(arg));
   return *this;
 }
@@ -69,6 +75,7 @@ Command& Command::arg(Arg&& arg) {
 Command& Command::group(ArgGroup group) {
   if (frozen_) abort_on_change(nullptr);
   groups_.push_back(std::move(group));
+  has_relations_ = true;
   return *this;
 }
 
@@ -114,12 +121,6 @@ void Command::complete() {
             arg.possible_values().begin(), arg.possible_values().end(),
             [](const PossibleValue& value) { return !value.hidden && !value.help.empty(); });
       });
-
-  reads_environment_ =
-      std::any_of(args_.begin(), args_.end(), [](const Arg& arg) { return !arg.env().empty(); });
-  has_relations_ = !groups_.empty() || std::any_of(args_.begin(), args_.end(), [](const Arg& arg) {
-    return !arg.conflicts_with().empty() || !arg.requires_().empty();
-  });
 
   const auto has_action = [&](ArgAction action) {
     return std::any_of(args_.begin(), args_.end(),

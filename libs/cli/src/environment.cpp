@@ -4,6 +4,11 @@
 
 namespace cli {
 
+const Environment& Environment::process() {
+  static const Environment environment(true, {});
+  return environment;
+}
+
 std::optional<std::string_view> Environment::get(std::string_view name) const {
   if (process_) {
     // getenv needs a terminated name; one with a NUL in it names no variable.

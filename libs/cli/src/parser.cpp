@@ -66,10 +66,11 @@ bool read_short_options(const Command& command, std::string_view element, Reader
       if (!rest.empty() || offset < element.size()) attached = rest;
       return reader.option(index_of(command, arg), attached, HelpMode::Short);
     }
-    if (offset < element.size() && element[offset] == '=') {
-      return reader.option(index_of(command, arg), element.substr(offset + 1), HelpMode::Short);
-    }
-    if (reader.option(index_of(command, arg), std::nullopt, HelpMode::Short)) return true;
+    std::optional<std::string_view> attached;
+    if (offset < element.size() && element[offset] == '=') attached = element.substr(offset + 1);
+    // One call for both, so that the reading stays small enough to inline.
+    const bool stopped = reader.option(index_of(command, arg), attached, HelpMode::Short);
+    if (stopped || attached) return stopped;
   }
   return false;
 }
@@ -196,18 +197,7 @@ class Parser {
     mark_used(index);
     if (!arg.takes_values()) {
       if (attached) return too_many(arg, *attached);
-      if (arg.action() == ArgAction::Count) {
-        auto& counts = *matches_
-                            .values_for(arg.id(), ValueSource::CommandLine,
-                                        [] { return detail::TypedValues::of<std::size_t>(); })
-                            .as<std::size_t>();
-        if (counts.empty()) {
-          counts.push_back(1);
-        } else {
-          ++counts.front();
-        }
-        return false;
-      }
+      if (arg.action() == ArgAction::Count) return count(arg);
       set_flag(arg, true);
       return false;
     }
@@ -216,7 +206,7 @@ class Parser {
     return attached && add_value(*attached);
   }
 
-  bool value(std::string_view element) {
+  [[gnu::always_inline]] bool value(std::string_view element) {
     if (run_ && run_->values < run_->max) return add_value(element);
     if (close_run()) return true;
     const auto next = next_positional();
@@ -359,7 +349,7 @@ class Parser {
     return std::nullopt;
   }
 
-  bool add_value(std::string_view raw) {
+  [[gnu::always_inline]] bool add_value(std::string_view raw) {
     const Arg& arg = args_[run_->arg];
     ++run_->values;
     if (auto error = run_->parser->parse_into(command_, arg, raw, *run_->store)) {
@@ -461,6 +451,21 @@ class Parser {
     if (std::find(used_.begin(), used_.end(), id) == used_.end()) used_.push_back(id);
   }
 
+  // One more occurrence of a count; out of line, so that the reading of the
+  // other options stays as small as it was without counts.
+  [[gnu::noinline]] bool count(const Arg& arg) {
+    auto& counts = *matches_
+                        .values_for(arg.id(), ValueSource::CommandLine,
+                                    [] { return detail::TypedValues::of<std::size_t>(); })
+                        .as<std::size_t>();
+    if (counts.empty()) {
+      counts.push_back(1);
+    } else {
+      ++counts.front();
+    }
+    return false;
+  }
+
   // A flag's value: on, or off by its negation; the last word stands.
   void set_flag(const Arg& arg, bool on) {
     auto& values = *matches_
@@ -494,7 +499,9 @@ class Parser {
   }
 
   // Arguments absent from the command line take the value of their variable, if set.
-  bool apply_environment() {
+  // Out of line, as the relations are: inlined, the steps few declarations
+  // use would crowd the common ones of every parse out of it.
+  [[gnu::noinline]] bool apply_environment() {
     for (const auto& arg : args_) {
       const auto& variable = arg.env();
       if (variable.empty() || matches_.contains(arg.id())) continue;
@@ -558,7 +565,7 @@ class Parser {
   }
 
   // Relations between given arguments, then the groups' rules.
-  bool check_relations() {
+  [[gnu::noinline]] bool check_relations() {
     for (const auto& arg : args_) {
       if ((arg.conflicts_with().empty() && arg.requires_().empty()) || !given(arg)) continue;
       for (const auto& id : arg.conflicts_with()) {
@@ -601,7 +608,8 @@ class Parser {
   // Absent arguments with defaults take them, through their value parsers.
   bool apply_defaults() {
     for (const auto& arg : args_) {
-      if (arg.action() == ArgAction::Count && !matches_.contains(arg.id())) {
+      const auto action = arg.action();
+      if (action == ArgAction::Count && !matches_.contains(arg.id())) {
         matches_
             .values_for(arg.id(), ValueSource::Default,
                         [] { return detail::TypedValues::of<std::size_t>(); })
@@ -609,7 +617,7 @@ class Parser {
             ->push_back(0);
         continue;
       }
-      if (arg.action() == ArgAction::SetTrue && !matches_.contains(arg.id())) {
+      if (action == ArgAction::SetTrue && !matches_.contains(arg.id())) {
         matches_
             .values_for(arg.id(), ValueSource::Default,
                         [] { return detail::TypedValues::of<bool>(); })

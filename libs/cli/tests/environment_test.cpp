@@ -201,7 +201,7 @@ TEST(Environment, TheHelpNamesEachVariableWithItsValueWhenSet) {
 }
 
 TEST(Environment, TheProcessEnvironmentIsReadWhenLookedUp) {
-  const auto process = cli::Environment::process();
+  const auto& process = cli::Environment::process();
   const char* path = std::getenv("PATH");
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(process.get("PATH"), std::optional<std::string_view>(path));

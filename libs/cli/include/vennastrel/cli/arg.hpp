@@ -277,8 +277,7 @@ class Arg {
   std::size_t index_ = 0;
 
   // The settings few declarations use, kept apart so that an argument without
-  // them costs one empty pointer to make, move and destroy. Shared between
-  // copies until one of them changes.
+  // them costs one empty pointer to make, move and destroy.
   struct Rare {
     std::string negation;
     std::string env;
@@ -287,17 +286,39 @@ class Arg {
     std::vector<std::string> requirements;
     friend bool operator==(const Rare&, const Rare&) = default;
   };
-  Rare& rare() {
-    if (!rare_) {
-      rare_ = std::make_shared<Rare>();
-    } else if (rare_.use_count() > 1) {
-      rare_ = std::make_shared<Rare>(*rare_);
+  // Owned, and copied with the argument; one pointer to move and destroy.
+  class RareBox {
+   public:
+    RareBox() = default;
+    RareBox(const RareBox& other) : rare_(other ? std::make_unique<Rare>(*other) : nullptr) {}
+    RareBox& operator=(const RareBox& other) {
+      if (this != &other) rare_ = other ? std::make_unique<Rare>(*other) : nullptr;
+      return *this;
     }
-    return *rare_;
-  }
+    RareBox(RareBox&&) noexcept = default;
+    RareBox& operator=(RareBox&&) noexcept = default;
+    ~RareBox() = default;
+    explicit operator bool() const { return rare_ != nullptr; }
+    const Rare& operator*() const { return *rare_; }
+    const Rare* operator->() const { return rare_.get(); }
+    Rare& made() {
+      if (!rare_) rare_ = std::make_unique<Rare>();
+      return *rare_;
+    }
+
+   private:
+    std::unique_ptr<Rare> rare_;
+  };
+  Rare& rare() { return rare_.made(); }
   static const Rare kNone;
-  std::shared_ptr<Rare> rare_;
+  RareBox rare_;
 };
+
+// Inline: the parse asks each argument for it, and most say nothing else.
+inline ArgAction Arg::action() const {
+  if (action_) return *action_;
+  return num_values_ && !num_values_->takes_values() ? ArgAction::SetTrue : ArgAction::Set;
+}
 
 // The one-line form of an argument in usage, help and error texts,
 // such as "--profile <PROFILE>": its name part, then its value-names part.

@@ -127,8 +127,8 @@ class Command {
   const std::vector<Arg>& args() const { return args_; }
   const std::vector<ArgGroup>& groups() const { return groups_; }
   // Whether an argument names an environment variable, and whether any
-  // relation or group is declared; decided by freeze(), so that a parse
-  // without them does not look for them.
+  // relation or group is declared, so that a parse without them does not
+  // look for them.
   bool reads_environment() const { return reads_environment_; }
   bool has_relations() const { return has_relations_; }
   // Whether the long help shows more than the short one; decided by freeze().

@@ -17,7 +17,8 @@ class Environment {
  public:
   using Variables = std::vector<std::pair<std::string, std::string>>;
 
-  static Environment process() { return Environment(true, {}); }
+  // One for the whole process: a parse that names no environment pays nothing to make one.
+  static const Environment& process();
   // The first pair of a name wins, as the first definition does in a process's environment.
   static Environment of(Variables variables) { return Environment(false, std::move(variables)); }
 
