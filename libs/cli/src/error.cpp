@@ -60,7 +60,8 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
   const auto value = diagnostic::quote(facts.value.value_or(""));
   switch (kind) {
     case ErrorKind::InvalidValue:
-      if (facts.value && facts.value->empty()) {
+      // An empty variable is a value given, not one missing.
+      if (facts.value && facts.value->empty() && facts.variable.empty()) {
         out.append("a value is required for ");
         append_argument(out, styles, facts.argument);
         out.append(" but none was supplied");

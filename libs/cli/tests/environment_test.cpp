@@ -31,7 +31,12 @@ cli::Command environment_command() {
                .env("PACK_COLOR"))
       .arg(cli::Arg("verbose").short_name(U'v').action(cli::ArgAction::Count).env("PACK_VERBOSE"))
       .arg(cli::Arg("name").long_name("name").env("PACK_NAME").env_allow_empty())
-      .arg(cli::Arg("tag").long_name("tag").env("PACK_TAG"));
+      .arg(cli::Arg("tag").long_name("tag").env("PACK_TAG"))
+      .arg(cli::Arg("mode")
+               .long_name("mode")
+               .possible_values({{"fast", "", false}, {"slow", "", false}})
+               .env("PACK_MODE")
+               .env_allow_empty());
   command.freeze();
   return command;
 }
@@ -144,6 +149,11 @@ TEST(Environment, AValueFromTheEnvironmentIsParsedAndItsErrorNamesTheVariable) {
        cli::ErrorKind::ValueValidation,
        "error: invalid value \"-1\" for '-v' from the environment variable 'PACK_VERBOSE': too "
        "small; the minimum is 0" +
+           more},
+      {{{"PACK_MODE", ""}},
+       cli::ErrorKind::InvalidValue,
+       "error: invalid value \"\" for '--mode <mode>' from the environment variable "
+       "'PACK_MODE'\n  [possible values: fast, slow]" +
            more},
       {{{"PACK_TAG", "\xFF"}},
        cli::ErrorKind::InvalidUtf8,
