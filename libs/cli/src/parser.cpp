@@ -263,7 +263,11 @@ class Parser {
   bool unknown_short(std::string_view element, char32_t letter) {
     std::string reported = "-";
     diagnostic::utf8::append(reported, letter);
-    return unknown(std::move(reported), element, Unknown::ShortLetter);
+    // After letters that name options, the letter stands inside a group.
+    const bool first =
+        std::string_view(element).substr(1).starts_with(std::string_view(reported).substr(1));
+    return unknown(std::move(reported), element,
+                   first ? Unknown::ShortLetter : Unknown::LetterInGroup);
   }
 
  private:
@@ -379,7 +383,7 @@ class Parser {
     return stop(Error::too_few_values(display_form(arg), min, run.values));
   }
 
-  enum class Unknown { LongName, ShortLetter, SurplusValue };
+  enum class Unknown { LongName, ShortLetter, LetterInGroup, SurplusValue };
 
   bool unknown(std::string reported, std::string_view element, Unknown what,
                std::optional<std::size_t> suggested = std::nullopt, std::string suggestion = {}) {
@@ -388,8 +392,8 @@ class Parser {
     if (suggested) {
       error.with_suggestion(std::move(suggestion));
     } else if (what != Unknown::SurplusValue && has_positional()) {
-      // An unknown letter is passed as a value with the letters around it.
-      const auto shown = diagnostic::escaped(what == Unknown::ShortLetter
+      // An unknown letter after known ones is passed as a value with the letters around it.
+      const auto shown = diagnostic::escaped(what == Unknown::LetterInGroup
                                                  ? diagnostic::utf8::to_valid_lossy(element)
                                                  : *error.facts().value);
       StyledText tip("to pass '");
@@ -416,7 +420,7 @@ class Parser {
     // The usage shows what was given so far and the option meant; a short
     // letter says nothing about what was meant, so its usage is the general one.
     std::vector<std::string> used;
-    if (what != Unknown::ShortLetter) {
+    if (what != Unknown::ShortLetter && what != Unknown::LetterInGroup) {
       used = used_;
       if (suggested && std::find(used.begin(), used.end(), args_[*suggested].id()) == used.end()) {
         used.push_back(args_[*suggested].id());
