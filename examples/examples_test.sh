@@ -156,6 +156,35 @@ expect "greet --manual: the page's title line" "${out%%$'\n'*}" '.TH "GREET" 1 "
 printf '%s\n' "$out" >greet.1
 expect "greet --manual: mandoc finds nothing to warn of" "$(mandoc -Tlint -Wwarning greet.1 2>&1)" ""
 
+# export-table: a group, a count, a negation and environment variables.
+run "export-table: one format, the defaults" 0 \
+  $'table:  people\nformat: json\nrows:   100 a file, from the default\ncolor:  no, from the default' "" \
+  export-table --json people
+run "export-table: -vv counts, --no-color has the last word" 0 \
+  $'table:  people\nformat: yaml\nrows:   100 a file, from the default\ncolor:  no, from the command line\ndetail: 2' "" \
+  export-table --yaml -vv --color --no-color people
+run "export-table: the environment stands in for the command line" 0 \
+  $'table:  people\nformat: json\nrows:   5 a file, from the environment\ncolor:  yes, from the environment' "" \
+  env EXPORT_TABLE_ROWS=5 EXPORT_TABLE_COLOR=yes export-table --json people
+run "export-table: the command line comes before the environment" 0 \
+  $'table:  people\nformat: json\nrows:   7 a file, from the command line\ncolor:  no, from the command line' "" \
+  env EXPORT_TABLE_ROWS=5 EXPORT_TABLE_COLOR=yes export-table --json --rows 7 --no-color people
+run "export-table: an empty variable is unset" 0 \
+  $'table:  people\nformat: json\nrows:   100 a file, from the default\ncolor:  no, from the default' "" \
+  env EXPORT_TABLE_ROWS= EXPORT_TABLE_COLOR= export-table --json people
+usage_error "export-table: no format" \
+  $'error: one of the following arguments is required, and none was provided:\n  --json\n  --yaml\n\nUsage: export-table <--json|--yaml> <TABLE>\n\n'"$more" \
+  export-table people
+usage_error "export-table: two formats" \
+  $'error: the argument \'--yaml\' cannot be used with \'--json\'\n\nUsage: export-table --json --yaml <TABLE>\n\n'"$more" \
+  export-table --json --yaml people
+usage_error "export-table: a variable's value its parser rejects" \
+  $'error: invalid value "x" for \'--rows <N>\' from the environment variable \'EXPORT_TABLE_ROWS\': expected a whole number\n\n'"$more" \
+  env EXPORT_TABLE_ROWS=x export-table --json people
+capture env EXPORT_TABLE_ROWS=$'\e[2J5' export-table --help
+expect "export-table --help: the variables, a value escaped" "$status|$err|$(grep -- --rows <<<"$out")" \
+  '0||      --rows <N>           Rows per file [env: EXPORT_TABLE_ROWS=\u{1b}[2J5] [default: 100]'
+
 # dry-copy's cases, through the harness's command line.
 run "dry-copy-tests: a filter and the terse report" 0 \
   $'running 1 case on up to 1 thread, reported as they finish\n.\n\nresult: ok; 1 passed, 0 failed, 0 ignored, 5 filtered out; finished in 0.00 s' "" \

@@ -4,10 +4,7 @@
 
 namespace cli {
 
-ArgAction Arg::action() const {
-  if (action_) return *action_;
-  return num_values_ && !num_values_->takes_values() ? ArgAction::SetTrue : ArgAction::Set;
-}
+const Arg::Rare Arg::kNone{};
 
 ValueRange Arg::num_values() const {
   if (num_values_) return *num_values_;
@@ -16,6 +13,7 @@ ValueRange Arg::num_values() const {
     case ArgAction::Append:
       return exactly(1);
     case ArgAction::SetTrue:
+    case ArgAction::Count:
     case ArgAction::Help:
     case ArgAction::Version:
       break;
@@ -50,7 +48,8 @@ bool operator==(const Arg& a, const Arg& b) {
          a.display_order_ == b.display_order_ && a.help_ == b.help_ &&
          a.long_help_ == b.long_help_ && a.hidden_ == b.hidden_ &&
          a.value_hint() == b.value_hint() && a.help_heading_ == b.help_heading_ &&
-         a.index_ == b.index_;
+         a.index_ == b.index_ &&
+         (a.rare_ ? *a.rare_ : Arg::kNone) == (b.rare_ ? *b.rare_ : Arg::kNone);
 }
 
 std::string display_name(const Arg& arg) {
@@ -145,6 +144,7 @@ const ValueParser& effective_value_parser(const Arg& arg) {
 
 const std::type_info& stored_value_type(const Arg& arg) {
   if (arg.action() == ArgAction::Help || arg.action() == ArgAction::Version) return typeid(void);
+  if (arg.action() == ArgAction::Count) return typeid(std::size_t);
   return arg.takes_values() ? effective_value_parser(arg).type() : typeid(bool);
 }
 

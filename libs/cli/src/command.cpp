@@ -62,7 +62,20 @@ Command& Command::arg(Arg&& arg) {
   if (!arg.is_positional() && !arg.display_order()) arg.display_order(next_display_order_++);
   // Room for a typical command and the two flags that freeze() adds.
   if (args_.empty()) args_.reserve(8);
+  // Only an argument with rare settings can have these.
+  if (arg.rare_) {
+    reads_environment_ = reads_environment_ || !arg.rare_->env.empty();
+    has_relations_ =
+        has_relations_ || !arg.rare_->conflicts.empty() || !arg.rare_->requirements.empty();
+  }
   args_.push_back(std::move(arg));
+  return *this;
+}
+
+Command& Command::group(ArgGroup group) {
+  if (frozen_) abort_on_change(nullptr);
+  groups_.push_back(std::move(group));
+  has_relations_ = true;
   return *this;
 }
 
@@ -165,6 +178,13 @@ const Arg* Command::find_short(char32_t letter) const {
   return it == args_.end() ? nullptr : &*it;
 }
 
+const Arg* Command::find_negation(std::string_view name) const {
+  const auto it = std::find_if(args_.begin(), args_.end(), [&](const Arg& a) {
+    return !a.negation().empty() && a.negation() == name;
+  });
+  return it == args_.end() ? nullptr : &*it;
+}
+
 // Checks of the completed declaration: a few comparisons for each pair of
 // arguments and a parse of each default.
 std::vector<DeclarationProblem> Command::check() const {
@@ -190,6 +210,20 @@ std::vector<DeclarationProblem> Command::check() const {
         problem(arg, "its long name '--" + diagnostic::escaped(*arg.long_name()) +
                          "' is also that of " + named(earlier));
       }
+      if (!arg.negation().empty()) {
+        if (earlier.long_name() == arg.negation()) {
+          problem(arg, "its negation '--" + diagnostic::escaped(arg.negation()) +
+                           "' is also the long name of " + named(earlier));
+        }
+        if (earlier.negation() == arg.negation()) {
+          problem(arg, "its negation '--" + diagnostic::escaped(arg.negation()) +
+                           "' is also that of " + named(earlier));
+        }
+      }
+      if (!earlier.negation().empty() && arg.long_name() == earlier.negation()) {
+        problem(arg, "its long name '--" + diagnostic::escaped(*arg.long_name()) +
+                         "' is also the negation of " + named(earlier));
+      }
       if (arg.short_name() && earlier.short_name() == arg.short_name()) {
         problem(arg, "its short name " + in_quotes(display_name(arg)) + " is also that of " +
                          named(earlier));
@@ -214,6 +248,8 @@ std::vector<DeclarationProblem> Command::check() const {
       }
     }
   }
+
+  check_flags_environment_and_relations(found, problem);
 
   // A later positional that no value can reach. A positional that
   // accumulates, one value or more a run, takes every value the required
@@ -253,6 +289,53 @@ std::vector<DeclarationProblem> Command::check() const {
     }
   }
   return found;
+}
+
+template <typename Problem>
+void Command::check_flags_environment_and_relations(std::vector<DeclarationProblem>& found,
+                                                    const Problem& problem) const {
+  for (const auto& arg : args_) {
+    if (const auto& negation = arg.negation(); !negation.empty()) {
+      const auto shown = "its negation '--" + diagnostic::escaped(negation) + "'";
+      if (arg.action() != ArgAction::SetTrue) {
+        problem(arg, shown + " needs a flag that is on or off (ArgAction::SetTrue)");
+      } else if (!arg.long_name()) {
+        problem(arg, shown + " needs a long name beside it");
+      }
+    }
+    if (const auto& variable = arg.env(); !variable.empty()) {
+      const auto shown = "its environment variable " + in_quotes(variable);
+      if (variable.find_first_of(std::string_view("=\0", 2)) != std::string::npos) {
+        problem(arg, shown + " cannot be set: a name has no '=' and no NUL");
+      } else if (is_help_or_version(arg)) {
+        problem(arg, shown + " has nothing to give: the flag shows a text");
+      } else if (arg.num_values().min > 1) {
+        problem(arg, shown + " gives one value, and it takes at least " +
+                         std::to_string(arg.num_values().min));
+      }
+    }
+    for (const auto& id : arg.conflicts_with()) {
+      if (!find(id))
+        problem(arg, "it conflicts with " + in_quotes(id) + ", which names no argument");
+    }
+    for (const auto& id : arg.requires_()) {
+      if (!find(id)) problem(arg, "it requires " + in_quotes(id) + ", which names no argument");
+    }
+  }
+  for (std::size_t j = 0; j < groups_.size(); ++j) {
+    const ArgGroup& group = groups_[j];
+    const auto where = [&](const std::string& what) {
+      found.push_back({group.id(), "group " + in_quotes(group.id()) + " of command " +
+                                       in_quotes(name_) + ": " + what});
+    };
+    if (group.members().empty()) where("it has no members");
+    for (const auto& id : group.members()) {
+      if (!find(id)) where("its member " + in_quotes(id) + " names no argument");
+    }
+    for (std::size_t i = 0; i < j; ++i) {
+      if (groups_[i].id() == group.id()) where("its id is also that of an earlier group");
+    }
+  }
 }
 
 void Command::abort_unfrozen() const {

@@ -28,6 +28,7 @@ bool offerable(std::string_view text) {
 struct Option {
   std::string long_name;   // without dashes; empty when it has none a shell can offer
   std::string short_name;  // the letter; empty likewise
+  std::string negation;    // the long name that turns a flag off, without dashes; empty: none
   bool takes_values = false;
   bool repeatable = false;
   bool ends_parse = false;            // shows the help or the version
@@ -39,6 +40,7 @@ struct Option {
     std::vector<std::string> names;
     if (!long_name.empty()) names.push_back("--" + long_name);
     if (!short_name.empty()) names.push_back("-" + short_name);
+    if (!negation.empty()) names.push_back("--" + negation);
     return names;
   }
 };
@@ -54,9 +56,12 @@ std::vector<Option> options_of(const Command& command) {
       diagnostic::utf8::append(letter, *arg.short_name());
       if (offerable(letter)) option.short_name = letter;
     }
+    if (offerable(arg.negation())) option.negation = arg.negation();
     if (option.long_name.empty() && option.short_name.empty()) continue;
     option.takes_values = arg.takes_values();
-    option.repeatable = arg.action() == ArgAction::Append;
+    // A count adds up its repeats, and a negatable flag takes the last of its words.
+    option.repeatable = arg.action() == ArgAction::Append || arg.action() == ArgAction::Count ||
+                        !option.negation.empty();
     option.ends_parse = arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
     for (const auto& value : arg.possible_values()) {
       if (!value.hidden && offerable(value.text)) option.values.push_back(value);
@@ -444,6 +449,11 @@ std::string fish_script(const std::vector<Option>& options, std::string_view pro
     if (!option.long_name.empty()) line += " -l " + fish_quote(option.long_name);
     if (!option.short_name.empty()) line += " -s " + fish_quote(option.short_name);
     if (!option.help.empty()) line += " -d " + fish_quote(one_line(option.help));
+    if (!option.negation.empty()) {
+      s += "complete -c " + quoted_program + " -n " +
+           fish_quote(prefix + "_may_offer " + fish_quote(option.negation) + " '' yes no") +
+           " -l " + fish_quote(option.negation) + "\n";
+    }
     if (option.takes_values && option.values.empty()) {
       line += " -x";  // a value, but no list to offer from
     } else if (option.takes_values) {

@@ -27,6 +27,8 @@ bool shows_usage_by_default(ErrorKind kind) {
     case ErrorKind::ResponseFileUnreadable:
     case ErrorKind::ResponseFileLoop:
     case ErrorKind::ResponseFileTooDeep:
+    case ErrorKind::MissingDependency:
+    case ErrorKind::MissingGroupMember:
       break;
   }
   return true;
@@ -44,6 +46,25 @@ void append_response_file(StyledText& out, const ErrorFacts& facts) {
   }
 }
 
+// " from the environment variable 'NAME'", for a value that came from there.
+void append_variable(StyledText& out, const Styles& styles, const ErrorFacts& facts) {
+  if (facts.variable.empty()) return;
+  out.append(" from the environment variable ");
+  append_argument(out, styles, facts.variable);
+}
+
+// Whether the statement of the kind names the variable itself; for the others a tip does.
+bool states_variable(ErrorKind kind, const ErrorFacts& facts) {
+  if (facts.message) return false;
+  return kind == ErrorKind::InvalidValue || kind == ErrorKind::ValueValidation ||
+         kind == ErrorKind::InvalidUtf8;
+}
+
+// The display forms, one an indented line.
+void append_list(StyledText& out, const Styles& styles, const std::vector<std::string>& forms) {
+  for (const auto& form : forms) out.append("\n  ").append(styles.literal, form);
+}
+
 void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const Styles& styles) {
   if (facts.message) {
     out.append(*facts.message);
@@ -52,13 +73,15 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
   const auto value = diagnostic::quote(facts.value.value_or(""));
   switch (kind) {
     case ErrorKind::InvalidValue:
-      if (facts.value && facts.value->empty()) {
+      // An empty variable is a value given, not one missing.
+      if (facts.value && facts.value->empty() && facts.variable.empty()) {
         out.append("a value is required for ");
         append_argument(out, styles, facts.argument);
         out.append(" but none was supplied");
       } else {
         out.append("invalid value ").append(value).append(" for ");
         append_argument(out, styles, facts.argument);
+        append_variable(out, styles, facts);
       }
       if (!facts.valid_values.empty()) {
         out.append("\n  [possible values: ");
@@ -73,7 +96,12 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
       out.append("unexpected argument ").append(value).append(" found");
       return;
     case ErrorKind::InvalidUtf8:
-      out.append("invalid UTF-8 was detected in one or more arguments");
+      if (facts.variable.empty()) {
+        out.append("invalid UTF-8 was detected in one or more arguments");
+      } else {
+        out.append("invalid UTF-8 was detected in the environment variable ");
+        append_argument(out, styles, facts.variable);
+      }
       return;
     case ErrorKind::TooFewValues:
       out.append(std::to_string(facts.min_values))
@@ -104,11 +132,23 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
         return;
       }
       out.append("the following required arguments were not provided:");
-      for (const auto& missing : facts.missing) out.append("\n  ").append(styles.literal, missing);
+      append_list(out, styles, facts.missing);
+      return;
+    case ErrorKind::MissingDependency:
+      out.append("the argument ");
+      append_argument(out, styles, facts.argument);
+      out.append(" requires ");
+      append_argument(out, styles, facts.missing.front());
+      out.append(", which was not provided");
+      return;
+    case ErrorKind::MissingGroupMember:
+      out.append("one of the following arguments is required, and none was provided:");
+      append_list(out, styles, facts.missing);
       return;
     case ErrorKind::ValueValidation:
       out.append("invalid value ").append(value).append(" for ");
       append_argument(out, styles, facts.argument);
+      append_variable(out, styles, facts);
       out.append(": ").append(facts.cause);
       return;
     case ErrorKind::ResponseFileUnreadable:
@@ -150,6 +190,10 @@ std::string_view kind_name(ErrorKind kind) {
       return "ArgumentConflict";
     case ErrorKind::MissingRequiredArgument:
       return "MissingRequiredArgument";
+    case ErrorKind::MissingDependency:
+      return "MissingDependency";
+    case ErrorKind::MissingGroupMember:
+      return "MissingGroupMember";
     case ErrorKind::ValueValidation:
       return "ValueValidation";
     case ErrorKind::ResponseFileUnreadable:
@@ -216,6 +260,20 @@ Error Error::missing_required(std::vector<std::string> missing) {
   return Error(ErrorKind::MissingRequiredArgument, std::move(facts));
 }
 
+Error Error::missing_dependency(std::string argument, std::string required) {
+  ErrorFacts facts;
+  facts.argument = std::move(argument);
+  facts.missing.push_back(std::move(required));
+  return Error(ErrorKind::MissingDependency, std::move(facts));
+}
+
+Error Error::missing_group_member(std::string group, std::vector<std::string> members) {
+  ErrorFacts facts;
+  facts.argument = std::move(group);
+  facts.missing = std::move(members);
+  return Error(ErrorKind::MissingGroupMember, std::move(facts));
+}
+
 Error Error::value_validation(std::string argument, std::string value, std::string cause) {
   ErrorFacts facts;
   facts.argument = std::move(argument);
@@ -273,6 +331,11 @@ Error& Error::with_usage(std::vector<std::string> used) & {
   return *this;
 }
 
+Error& Error::with_environment_variable(std::string variable) & {
+  facts_.variable = std::move(variable);
+  return *this;
+}
+
 Error& Error::bind(const Command& command, std::string_view program) & {
   command.expect_frozen();
   styles_ = command.styles();
@@ -293,7 +356,8 @@ StyledText Error::render() const {
   out.append(styles_.error, "error:").append(" ");
   append_fact(out, kind_, facts_, styles_);
 
-  const bool has_tips = suggestion_ || !tips_.empty();
+  const bool variable_tip = !facts_.variable.empty() && !states_variable(kind_, facts_);
+  const bool has_tips = suggestion_ || !tips_.empty() || variable_tip;
   if (has_tips) out.append("\n");
   if (suggestion_) {
     const bool is_value = kind_ == ErrorKind::InvalidValue || kind_ == ErrorKind::ValueValidation;
@@ -303,6 +367,11 @@ StyledText Error::render() const {
         .append("'");
   }
   for (const auto& tip : tips_) out.append("\n  tip: ").append(tip);
+  if (variable_tip) {
+    out.append("\n  tip: the value came from the environment variable '")
+        .append(styles_.literal, facts_.variable)
+        .append("'");
+  }
   if (usage_) out.append("\n\n").append(*usage_);
   if (!help_flag_.empty()) {
     out.append("\n\nFor more information, try '").append(styles_.literal, help_flag_).append("'.");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
@@ -23,9 +24,22 @@ void append_display_form(StyledText& out, const Arg& arg, const Styles& styles) 
   out.append(styles.placeholder, values);
 }
 
-// The "[default: …]" and "[possible values: …]" notes, joined by one blank.
-StyledText notes(const Arg& arg, const Styles& styles, bool list_possible_values) {
+// The "[env: …]", "[default: …]" and "[possible values: …]" notes, joined by one blank.
+StyledText notes(const Arg& arg, const Styles& styles, bool list_possible_values,
+                 const Environment& environment) {
   StyledText out;
+  if (const auto& variable = arg.env(); !variable.empty()) {
+    // The value as the parse would see it, escaped: it is outside text, and
+    // may hold anything a terminal would act on.
+    std::string shown = variable;
+    const auto value = environment.get(variable);
+    if (value && (!value->empty() || arg.env_allows_empty())) {
+      shown += "=" + diagnostic::escaped(*value);
+    }
+    out.append(styles.context, "[env: ");
+    out.append(styles.context_value_style(), shown);
+    out.append(styles.context, "]");
+  }
   if (!arg.takes_values()) return out;
   const auto note = [&](std::string_view title, const std::vector<std::string>& values,
                         std::string_view separator) {
@@ -85,8 +99,13 @@ void append_paragraph(StyledText& out, const Text& text, std::size_t column, std
 
 class HelpRenderer {
  public:
-  HelpRenderer(const Command& command, HelpMode mode, std::size_t wrap)
-      : command_(command), styles_(command.styles()), long_(mode == HelpMode::Long), wrap_(wrap) {}
+  HelpRenderer(const Command& command, HelpMode mode, std::size_t wrap,
+               const Environment& environment)
+      : command_(command),
+        styles_(command.styles()),
+        long_(mode == HelpMode::Long),
+        wrap_(wrap),
+        environment_(environment) {}
 
   void section(StyledText& out, std::string_view heading, const std::vector<const Arg*>& args) {
     out.append(styles_.heading, std::string(heading) + ":");
@@ -125,6 +144,7 @@ class HelpRenderer {
       out.append("    ");
     }
     if (arg.long_name()) out.append(styles_.literal, "--" + *arg.long_name());
+    if (!arg.negation().empty()) out.append(", ").append(styles_.literal, "--" + arg.negation());
     const auto values = value_names_form(arg);
     if (!values.empty()) out.append(" ").append(styles_.placeholder, values);
     return out;
@@ -141,7 +161,9 @@ class HelpRenderer {
   bool next_line_mode(const std::vector<const Arg*>& args) const {
     std::size_t widest = 2;
     for (const auto* arg : args) {
-      widest = std::max(widest, display_width(display_form(*arg)) + (arg->long_name() ? 4 : 0));
+      const std::size_t negation = arg->negation().empty() ? 0 : arg->negation().size() + 4;
+      widest = std::max(widest,
+                        display_width(display_form(*arg)) + (arg->long_name() ? 4 : 0) + negation);
     }
     const std::size_t taken = widest + 4;
     // Wrapped help knows the width it is laid out for.
@@ -150,7 +172,7 @@ class HelpRenderer {
     if (static_cast<double>(taken) / static_cast<double>(width) <= 0.4) return false;
     return std::any_of(args.begin(), args.end(), [&](const Arg* arg) {
       const auto help_width = display_width(help_of(*arg));
-      const auto notes_width = notes(*arg, styles_, true).width();
+      const auto notes_width = notes(*arg, styles_, true, environment_).width();
       return help_width + notes_width > width - taken;
     });
   }
@@ -161,7 +183,7 @@ class HelpRenderer {
     const std::string indent(kIndent, ' ');
     const auto& help = help_of(arg);
     const bool block = shows_possible_values_block(arg);
-    const StyledText arg_notes = notes(arg, styles_, !block);
+    const StyledText arg_notes = notes(arg, styles_, !block, environment_);
 
     if (!long_) {
       if (help.empty() && arg_notes.empty()) return;
@@ -222,6 +244,7 @@ class HelpRenderer {
   const Styles& styles_;
   bool long_;
   std::size_t wrap_;  // 0: never wrapped
+  const Environment& environment_;
 };
 
 std::size_t wrap_width(const Command& command) {
@@ -261,6 +284,25 @@ void append_usage(StyledText& out, const Command& command, std::span<const std::
     append_display_form(out, arg, styles);
     out.append(" ");
   }
+  // A group that needs a member, none of which is shown already: <--json|--yaml>.
+  for (const auto& group : command.groups()) {
+    if (!group.needs_one()) continue;
+    std::vector<const Arg*> members;
+    bool shown = false;
+    for (const auto& id : group.members()) {
+      const Arg* member = command.find(id);
+      if (!member) continue;
+      shown = shown || is_used(*member) || member->is_required();
+      if (!member->is_hidden()) members.push_back(member);
+    }
+    if (shown || members.empty()) continue;
+    out.append(styles.placeholder, "<");
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (i > 0) out.append(styles.placeholder, "|");
+      append_display_form(out, *members[i], styles);
+    }
+    out.append(styles.placeholder, ">").append(" ");
+  }
   for (const auto& arg : command.args()) {
     if (!arg.is_positional() || arg.is_hidden()) continue;
     append_display_form(out, arg, styles);
@@ -287,12 +329,17 @@ StyledText titled_usage_text(const Command& command, std::span<const std::string
 }
 
 StyledText help_text(const Command& command, HelpMode mode, std::string_view program) {
+  return help_text(command, mode, program, Environment::process());
+}
+
+StyledText help_text(const Command& command, HelpMode mode, std::string_view program,
+                     const Environment& environment) {
   command.expect_frozen();
-  return help_text_at_width(command, mode, wrap_width(command), program);
+  return help_text_at_width(command, mode, wrap_width(command), program, environment);
 }
 
 StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t columns,
-                              std::string_view program) {
+                              std::string_view program, const Environment& environment) {
   command.expect_frozen();
   StyledText out;
   out.reserve(4096);
@@ -336,7 +383,7 @@ StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t
     }
   }
 
-  HelpRenderer renderer(command, mode, columns);
+  HelpRenderer renderer(command, mode, columns, environment);
   bool first = true;
   for (const auto& [heading, args] : sections) {
     if (args.empty()) continue;

@@ -131,6 +131,7 @@ std::string display_form_roff(const Arg& arg) {
   const auto name = display_name(arg);
   const auto values = value_form(arg).text;
   if (!name.empty()) out += bold(name);
+  if (!arg.negation().empty()) out += ", " + bold("--" + arg.negation());
   if (!name.empty() && !values.empty()) out += " ";
   if (!values.empty()) out += italic(values);
   return out;
@@ -155,6 +156,10 @@ void argument(std::string& page, const Arg& arg) {
   }
   if (const auto min = arg.num_values().min; arg.takes_values() && min > value_form(arg).shown) {
     page += ".IP\n[at least " + std::to_string(min) + " values]\n";
+  }
+  // The variable's name only: the page is the same whatever the environment of its making.
+  if (const auto& variable = arg.env(); !variable.empty()) {
+    page += ".IP\n[env: " + roff_escape_line(variable) + "]\n";
   }
   if (arg.takes_values() && !arg.defaults().empty()) {
     std::string defaults;
@@ -182,6 +187,20 @@ std::string synopsis(const Command& command, std::string_view program) {
     if (!arg.is_positional() && arg.is_required() && !arg.is_hidden()) {
       line += " " + display_form_roff(arg);
     }
+  }
+  // A group that needs one of its members, as the usage line shows it: <--json|--yaml>.
+  for (const auto& group : command.groups()) {
+    if (!group.needs_one()) continue;
+    std::string members;
+    bool required = false;
+    for (const auto& id : group.members()) {
+      const Arg* member = command.find(id);
+      if (!member) continue;
+      required = required || member->is_required();
+      if (!member->is_hidden())
+        members += (members.empty() ? "" : "|") + display_form_roff(*member);
+    }
+    if (!required && !members.empty()) line += " <" + members + ">";
   }
   for (const auto& arg : args) {
     if (arg.is_positional() && !arg.is_hidden()) line += " " + display_form_roff(arg);

@@ -23,6 +23,7 @@
 #include "vennastrel/cli/detail/similar.hpp"
 #include "vennastrel/cli/help.hpp"
 #include "vennastrel/cli/response_file.hpp"
+#include "vennastrel/cli/value_parsers.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
@@ -33,21 +34,25 @@ std::size_t index_of(const Command& command, const Arg* arg) {
   return static_cast<std::size_t>(arg - command.args().data());
 }
 
-// "--name" or "--name=value".
+// "--name" or "--name=value"; the name may be a flag's negation.
 template <typename Reader>
 bool read_long_option(const Command& command, std::string_view element, Reader& reader) {
   const std::string_view body = element.substr(2);
   const auto equals = body.find('=');
   const std::string_view name = body.substr(0, equals);
   const Arg* arg = command.find_long(name);
-  if (!arg) return reader.unknown_long(element, name);
   std::optional<std::string_view> attached;
   if (equals != std::string_view::npos) attached = body.substr(equals + 1);
-  return reader.option(index_of(command, arg), attached, HelpMode::Long);
+  if (arg) return reader.option(index_of(command, arg), attached, HelpMode::Long);
+  if (const Arg* negated = command.find_negation(name)) {
+    return reader.negated(index_of(command, negated), attached);
+  }
+  return reader.unknown_long(element, name);
 }
 
 // "-abc": letters up to the first that takes values, whose first value is
-// the rest of the group after an optional "=".
+// the rest of the group after an optional "=". A flag's letter followed by
+// "=" has the rest as its value, which it does not take.
 template <typename Reader>
 bool read_short_options(const Command& command, std::string_view element, Reader& reader) {
   std::size_t offset = 1;
@@ -62,7 +67,11 @@ bool read_short_options(const Command& command, std::string_view element, Reader
       if (!rest.empty() || offset < element.size()) attached = rest;
       return reader.option(index_of(command, arg), attached, HelpMode::Short);
     }
-    if (reader.option(index_of(command, arg), std::nullopt, HelpMode::Short)) return true;
+    std::optional<std::string_view> attached;
+    if (offset < element.size() && element[offset] == '=') attached = element.substr(offset + 1);
+    // One call for both, so that the reading stays small enough to inline.
+    const bool stopped = reader.option(index_of(command, arg), attached, HelpMode::Short);
+    if (stopped || attached) return stopped;
   }
   return false;
 }
@@ -117,6 +126,7 @@ class PositionalValueCounter {
     room_ = attached && max > 0 ? max - 1 : max;
     return false;
   }
+  bool negated(std::size_t, std::optional<std::string_view>) { return end_of_options(); }
   bool unknown_long(std::string_view, std::string_view) { return end_of_options(); }
   bool unknown_short(std::string_view, char32_t) { return end_of_options(); }
 
@@ -130,7 +140,8 @@ class PositionalValueCounter {
 
 class Parser {
  public:
-  Parser(const Command& command, std::string program) : command_(command), args_(command.args()) {
+  Parser(const Command& command, std::string program, const Environment& environment)
+      : command_(command), args_(command.args()), environment_(environment) {
     occurrences_.assign(args_.size(), 0);
     matches_.entries_.reserve(args_.size());
     matches_.program_name_ = std::move(program);
@@ -143,8 +154,9 @@ class Parser {
       read_elements(command_, elements, counter);
       unplaced_ = counter.count();
     }
-    if (read_elements(command_, elements, *this) || close_run() || apply_defaults() ||
-        check_required()) {
+    if (read_elements(command_, elements, *this) || close_run() ||
+        (command_.reads_environment() && apply_environment()) ||
+        (command_.has_relations() && check_relations()) || apply_defaults() || check_required()) {
       return fallible::fail(std::move(*stop_));
     }
     return std::move(matches_);
@@ -165,25 +177,29 @@ class Parser {
         }
         const auto shown = mode == HelpMode::Long && command_.long_help_differs() ? HelpMode::Long
                                                                                   : HelpMode::Short;
-        return stop(Error::display(ErrorKind::DisplayHelp,
-                                   help_text(command_, shown, matches_.program_name())));
+        return stop(
+            Error::display(ErrorKind::DisplayHelp,
+                           help_text(command_, shown, matches_.program_name(), environment_)));
       }
-      case ArgAction::Set:
       case ArgAction::SetTrue:
+        // A flag with a negation may be turned on and off again: the last word stands.
+        if (!arg.negation().empty()) break;
+        [[fallthrough]];
+      case ArgAction::Set:
         if (occurrences_[index] > 0) {
           return stop(Error::argument_conflict(display_form(arg), display_form(arg)));
         }
         break;
       case ArgAction::Append:
+      case ArgAction::Count:
         break;
     }
     ++occurrences_[index];
     mark_used(index);
     if (!arg.takes_values()) {
       if (attached) return too_many(arg, *attached);
-      auto& values = matches_.values_for(arg.id(), ValueSource::CommandLine,
-                                         [] { return detail::TypedValues::of<bool>(); });
-      values.as<bool>()->push_back(true);
+      if (arg.action() == ArgAction::Count) return count(arg);
+      set_flag(arg, true);
       return false;
     }
     run_ = start_run(index);
@@ -191,7 +207,7 @@ class Parser {
     return attached && add_value(*attached);
   }
 
-  bool value(std::string_view element) {
+  [[gnu::always_inline]] bool value(std::string_view element) {
     if (run_ && run_->values < run_->max) return add_value(element);
     if (close_run()) return true;
     const auto next = next_positional();
@@ -205,6 +221,20 @@ class Parser {
     return add_value(element);
   }
 
+  // A flag's negation: it turns the flag off.
+  bool negated(std::size_t index, std::optional<std::string_view> attached) {
+    const Arg& arg = args_[index];
+    if (close_run()) return true;
+    if (attached) {
+      return stop(Error::too_many_values("--" + arg.negation(),
+                                         diagnostic::utf8::to_valid_lossy(*attached)));
+    }
+    ++occurrences_[index];
+    mark_used(index);
+    set_flag(arg, false);
+    return false;
+  }
+
   // A lone "--" ends an option's run of values, not a positional's.
   bool end_of_options() { return run_ && !args_[run_->arg].is_positional() && close_run(); }
 
@@ -215,20 +245,30 @@ class Parser {
     const auto typed = std::string_view(reported).substr(name.empty() ? reported.size() : 2);
     std::vector<std::string> candidates;
     for (const auto& arg : args_) {
-      if (arg.long_name() && !arg.is_hidden()) candidates.push_back(*arg.long_name());
+      if (arg.is_hidden()) continue;
+      if (arg.long_name()) candidates.push_back(*arg.long_name());
+      if (!arg.negation().empty()) candidates.push_back(arg.negation());
     }
     const auto similar = detail::similar_candidates(typed, candidates);
     std::optional<std::size_t> suggested;
     if (!similar.empty()) {
-      suggested = static_cast<std::size_t>(command_.find_long(similar.back()) - args_.data());
+      const Arg* named = command_.find_long(similar.back());
+      if (!named) named = command_.find_negation(similar.back());
+      suggested = index_of(command_, named);
+      return unknown(std::move(reported), element, Unknown::LongName, suggested,
+                     "--" + similar.back());
     }
-    return unknown(std::move(reported), element, Unknown::LongName, suggested);
+    return unknown(std::move(reported), element, Unknown::LongName);
   }
 
   bool unknown_short(std::string_view element, char32_t letter) {
     std::string reported = "-";
     diagnostic::utf8::append(reported, letter);
-    return unknown(std::move(reported), element, Unknown::ShortLetter);
+    // After letters that name options, the letter stands inside a group.
+    const bool first =
+        std::string_view(element).substr(1).starts_with(std::string_view(reported).substr(1));
+    return unknown(std::move(reported), element,
+                   first ? Unknown::ShortLetter : Unknown::LetterInGroup);
   }
 
  private:
@@ -314,7 +354,7 @@ class Parser {
     return std::nullopt;
   }
 
-  bool add_value(std::string_view raw) {
+  [[gnu::always_inline]] bool add_value(std::string_view raw) {
     const Arg& arg = args_[run_->arg];
     ++run_->values;
     if (auto error = run_->parser->parse_into(command_, arg, raw, *run_->store)) {
@@ -344,16 +384,19 @@ class Parser {
     return stop(Error::too_few_values(display_form(arg), min, run.values));
   }
 
-  enum class Unknown { LongName, ShortLetter, SurplusValue };
+  enum class Unknown { LongName, ShortLetter, LetterInGroup, SurplusValue };
 
   bool unknown(std::string reported, std::string_view element, Unknown what,
-               std::optional<std::size_t> suggested = std::nullopt) {
+               std::optional<std::size_t> suggested = std::nullopt, std::string suggestion = {}) {
     auto error = Error::unknown_argument(std::move(reported));
     const auto& styles = command_.styles();
     if (suggested) {
-      error.with_suggestion(display_name(args_[*suggested]));
+      error.with_suggestion(std::move(suggestion));
     } else if (what != Unknown::SurplusValue && has_positional()) {
-      const auto shown = diagnostic::escaped(*error.facts().value);
+      // An unknown letter after known ones is passed as a value with the letters around it.
+      const auto shown = diagnostic::escaped(what == Unknown::LetterInGroup
+                                                 ? diagnostic::utf8::to_valid_lossy(element)
+                                                 : *error.facts().value);
       StyledText tip("to pass '");
       tip.append(styles.invalid, shown).append("' as a value, use '");
       tip.append(styles.valid, "-- " + shown).append("'");
@@ -378,7 +421,7 @@ class Parser {
     // The usage shows what was given so far and the option meant; a short
     // letter says nothing about what was meant, so its usage is the general one.
     std::vector<std::string> used;
-    if (what != Unknown::ShortLetter) {
+    if (what != Unknown::ShortLetter && what != Unknown::LetterInGroup) {
       used = used_;
       if (suggested && std::find(used.begin(), used.end(), args_[*suggested].id()) == used.end()) {
         used.push_back(args_[*suggested].id());
@@ -413,10 +456,173 @@ class Parser {
     if (std::find(used_.begin(), used_.end(), id) == used_.end()) used_.push_back(id);
   }
 
+  // One more occurrence of a count; out of line, so that the reading of the
+  // other options stays as small as it was without counts.
+  [[gnu::noinline]] bool count(const Arg& arg) {
+    auto& counts = *matches_
+                        .values_for(arg.id(), ValueSource::CommandLine,
+                                    [] { return detail::TypedValues::of<std::size_t>(); })
+                        .as<std::size_t>();
+    if (counts.empty()) {
+      counts.push_back(1);
+    } else {
+      ++counts.front();
+    }
+    return false;
+  }
+
+  // A flag's value: on, or off by its negation; the last word stands.
+  void set_flag(const Arg& arg, bool on) {
+    auto& values = *matches_
+                        .values_for(arg.id(), ValueSource::CommandLine,
+                                    [] { return detail::TypedValues::of<bool>(); })
+                        .as<bool>();
+    if (values.empty()) {
+      values.push_back(on);
+    } else {
+      values.front() = on;
+    }
+  }
+
+  // Flags read their variable as a yes or a no, counts as a number; the
+  // others through their value parsers, as one value.
+  static const ValueParser& environment_parser(const Arg& arg) {
+    static const ValueParser yes_or_no = boolean_parser();
+    static const ValueParser count = integer_parser<std::size_t>();
+    switch (arg.action()) {
+      case ArgAction::SetTrue:
+        return yes_or_no;
+      case ArgAction::Count:
+        return count;
+      case ArgAction::Set:
+      case ArgAction::Append:
+      case ArgAction::Help:
+      case ArgAction::Version:
+        break;
+    }
+    return effective_value_parser(arg);
+  }
+
+  // Arguments absent from the command line take the value of their variable, if set.
+  // Out of line, as the relations are: inlined, the steps few declarations
+  // use would crowd the common ones of every parse out of it.
+  [[gnu::noinline]] bool apply_environment() {
+    for (const auto& arg : args_) {
+      const auto& variable = arg.env();
+      if (variable.empty() || matches_.contains(arg.id())) continue;
+      const auto text = environment_.get(variable);
+      if (!text || (text->empty() && !arg.env_allows_empty())) continue;
+      const ValueParser& parser = environment_parser(arg);
+      auto& values = matches_.values_for(arg.id(), ValueSource::Environment,
+                                         [&] { return parser.make_values(); });
+      if (auto error = parser.parse_into(command_, arg, *text, values)) {
+        return stop(std::move(*error).with_environment_variable(variable));
+      }
+    }
+    return false;
+  }
+
+  // Whether the command line or the environment gave the argument; a flag
+  // counts only when it is on. Defaults are not applied yet.
+  bool given(const Arg& arg) const {
+    if (!matches_.contains(arg.id())) return false;
+    switch (arg.action()) {
+      case ArgAction::SetTrue:
+        return *matches_.get_one<bool>(arg.id());
+      case ArgAction::Count:
+        return *matches_.get_one<std::size_t>(arg.id()) > 0;
+      case ArgAction::Set:
+      case ArgAction::Append:
+      case ArgAction::Help:
+      case ArgAction::Version:
+        break;
+    }
+    return true;
+  }
+
+  // Where the argument was given: the environment before the whole command
+  // line, then in the order of the command line.
+  std::size_t given_at(const Arg& arg) const {
+    const auto at = std::find(used_.begin(), used_.end(), arg.id());
+    return at == used_.end() ? 0 : static_cast<std::size_t>(at - used_.begin()) + 1;
+  }
+
+  // A tip for each of the arguments whose value came from its environment variable.
+  void tip_environment(Error& error, std::initializer_list<const Arg*> args) const {
+    const auto& styles = command_.styles();
+    for (const Arg* arg : args) {
+      if (matches_.source(arg->id()) != ValueSource::Environment) continue;
+      StyledText tip("'");
+      tip.append(styles.literal, display_form(*arg))
+          .append("' was given by the environment variable '");
+      tip.append(styles.literal, arg->env()).append("'");
+      error.with_tip(std::move(tip));
+    }
+  }
+
+  bool conflict(const Arg& a, const Arg& b) {
+    const bool a_first = given_at(a) <= given_at(b);
+    const Arg& later = a_first ? b : a;
+    const Arg& prior = a_first ? a : b;
+    auto error = Error::argument_conflict(display_form(later), display_form(prior));
+    tip_environment(error, {&later, &prior});
+    return stop(std::move(error).with_usage(used_));
+  }
+
+  // Relations between given arguments, then the groups' rules.
+  [[gnu::noinline]] bool check_relations() {
+    for (const auto& arg : args_) {
+      if ((arg.conflicts_with().empty() && arg.requires_().empty()) || !given(arg)) continue;
+      for (const auto& id : arg.conflicts_with()) {
+        const Arg* other = command_.find(id);
+        if (other && given(*other)) return conflict(arg, *other);
+      }
+      for (const auto& id : arg.requires_()) {
+        const Arg* other = command_.find(id);
+        if (!other || given(*other)) continue;
+        auto error = Error::missing_dependency(display_form(arg), display_form(*other));
+        tip_environment(error, {&arg});
+        auto used = used_;
+        used.push_back(other->id());
+        return stop(std::move(error).with_usage(std::move(used)));
+      }
+    }
+    for (const auto& group : command_.groups()) {
+      std::vector<const Arg*> members;
+      for (const auto& id : group.members()) {
+        const Arg* member = command_.find(id);
+        if (member && given(*member)) members.push_back(member);
+      }
+      if (members.size() > 1 && group.allows_one_only()) {
+        std::stable_sort(members.begin(), members.end(),
+                         [&](const Arg* a, const Arg* b) { return given_at(*a) < given_at(*b); });
+        return conflict(*members[0], *members[1]);
+      }
+      if (members.empty() && group.needs_one()) {
+        std::vector<std::string> forms;
+        for (const auto& id : group.members()) {
+          const Arg* member = command_.find(id);
+          if (member && !member->is_hidden()) forms.push_back(display_form(*member));
+        }
+        return stop(Error::missing_group_member(group.id(), std::move(forms)).with_usage(used_));
+      }
+    }
+    return false;
+  }
+
   // Absent arguments with defaults take them, through their value parsers.
   bool apply_defaults() {
     for (const auto& arg : args_) {
-      if (arg.action() == ArgAction::SetTrue && !matches_.contains(arg.id())) {
+      const auto action = arg.action();
+      if (action == ArgAction::Count && !matches_.contains(arg.id())) {
+        matches_
+            .values_for(arg.id(), ValueSource::Default,
+                        [] { return detail::TypedValues::of<std::size_t>(); })
+            .as<std::size_t>()
+            ->push_back(0);
+        continue;
+      }
+      if (action == ArgAction::SetTrue && !matches_.contains(arg.id())) {
         matches_
             .values_for(arg.id(), ValueSource::Default,
                         [] { return detail::TypedValues::of<bool>(); })
@@ -452,6 +658,7 @@ class Parser {
 
   const Command& command_;
   const std::vector<Arg>& args_;
+  const Environment& environment_;
   Matches matches_;
   std::vector<std::size_t> occurrences_;
   std::size_t element_count_ = 0;
@@ -464,17 +671,29 @@ class Parser {
 };
 
 fallible::Result<Matches, Error> Command::try_parse(std::span<const std::string> arguments) const {
-  expect_frozen();
-  // Elsewhere, so that a command without response files pays a test of its setting and no more.
-  if (response_files_ && names_response_file(arguments)) return try_parse_expanded(arguments);
-  std::string program = arguments.empty() ? std::string() : program_name_of(arguments.front());
-  if (program.empty()) program = program_name();
-  return Parser(*this, std::move(program)).parse(arguments);
+  return try_parse(arguments, Environment::process());
 }
 
 fallible::Result<Matches, Error> Command::try_parse(int argc, const char* const* argv) const {
+  return try_parse(argc, argv, Environment::process());
+}
+
+fallible::Result<Matches, Error> Command::try_parse(std::span<const std::string> arguments,
+                                                    const Environment& environment) const {
+  expect_frozen();
+  // Elsewhere, so that a command without response files pays a test of its setting and no more.
+  if (response_files_ && names_response_file(arguments)) {
+    return try_parse_expanded(arguments, environment);
+  }
+  std::string program = arguments.empty() ? std::string() : program_name_of(arguments.front());
+  if (program.empty()) program = program_name();
+  return Parser(*this, std::move(program), environment).parse(arguments);
+}
+
+fallible::Result<Matches, Error> Command::try_parse(int argc, const char* const* argv,
+                                                    const Environment& environment) const {
   const std::vector<std::string> arguments(argv, argv + (argc > 0 ? argc : 0));
-  return try_parse(arguments);
+  return try_parse(arguments, environment);
 }
 
 }  // namespace cli

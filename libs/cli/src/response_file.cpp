@@ -151,9 +151,9 @@ fallible::Result<std::vector<std::string>, Error> expand_response_files(
 
 // The expanded list names no response file before its first "--": its parse is the plain one.
 fallible::Result<Matches, Error> Command::try_parse_expanded(
-    std::span<const std::string> arguments) const {
+    std::span<const std::string> arguments, const Environment& environment) const {
   auto expanded = expand_response_files(arguments);
-  if (expanded) return try_parse(*expanded);
+  if (expanded) return try_parse(*expanded, environment);
   const std::string program =
       arguments.empty() ? std::string() : program_name_of(arguments.front());
   return fallible::fail(std::move(expanded).error().bind(*this, program));

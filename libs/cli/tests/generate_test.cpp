@@ -268,6 +268,44 @@ TEST(CompletionScript, RepeatableOptionsStayOfferedOthersDoNot) {
                 });
 }
 
+// Short letters with values, a count, a negatable flag, a variable and a group.
+cli::Command flags_command() {
+  cli::Command command("tool");
+  command.about("Exports things")
+      .arg(cli::Arg("verbose")
+               .short_name(U'v')
+               .long_name("verbose")
+               .action(cli::ArgAction::Count)
+               .help("Say more"))
+      .arg(cli::Arg("color")
+               .long_name("color")
+               .negation("no-color")
+               .action(cli::ArgAction::SetTrue)
+               .env("TOOL_COLOR")
+               .help("Colour the output"))
+      .arg(cli::Arg("extract").short_name(U'x').action(cli::ArgAction::SetTrue))
+      .arg(cli::Arg("profile").short_name(U'p').long_name("profile").possible_values(
+          {{"full", "", false}, {"fast", "", false}}))
+      .arg(cli::Arg("json").long_name("json").action(cli::ArgAction::SetTrue))
+      .arg(cli::Arg("yaml").long_name("yaml").action(cli::ArgAction::SetTrue))
+      .group(cli::ArgGroup("format").members({"json", "yaml"}).exactly_one());
+  return command;
+}
+
+TEST(CompletionScript, NegationsLettersAndCountsAreOffered) {
+  Shells shells;
+  expect_offers(shells, flags_command(),
+                {
+                    {"tool --no", {"--no-color"}},
+                    {"tool --no-color --col", {"--color"}},
+                    {"tool --color --no", {"--no-color"}},
+                    {"tool -v -v --verb", {"--verbose"}},
+                    {"tool -p ", {"fast", "full"}},
+                    {"tool -x --pro", {"--profile"}},
+                    {"tool -x --ex", {}},
+                });
+}
+
 // Texts that mean something to a shell; each must come back as itself.
 const std::vector<std::string> kAwkward = {"$(touch made-by-dollar)",
                                            "`touch made-by-backtick`",
@@ -479,6 +517,22 @@ TEST(ManPage, SynopsisNamesEachValueOnce) {
     EXPECT_EQ(page.find("at least") != std::string::npos, *c.note != '\0') << page;
     EXPECT_NE(page.find(c.note), std::string::npos) << page;
   }
+}
+
+TEST(ManPage, ShowsNegationsVariablesAndGroupsAndLintsClean) {
+  auto command = flags_command();
+  command.freeze();
+  const auto page = cli::man_page(command, "tool", "2026-01-02");
+  for (const char* part :
+       {".SH SYNOPSIS\n\\fBtool\\fR [OPTIONS] <\\fB\\-\\-json\\fR|\\fB\\-\\-yaml\\fR>\n",
+        ".TP\n\\fB\\-\\-color\\fR, \\fB\\-\\-no\\-color\\fR\nColour the output\n.IP\n[env: "
+        "TOOL_COLOR]\n",
+        ".TP\n\\fB\\-v\\fR, \\fB\\-\\-verbose\\fR\nSay more\n"}) {
+    EXPECT_NE(page.find(part), std::string::npos) << part << "\nin\n" << page;
+  }
+  Scratch scratch;
+  write(scratch.path() / "page.1", page);
+  EXPECT_EQ(checked_output(bash_c("mandoc -T lint -W warning page.1", {}), scratch.path()), "");
 }
 
 // Every text of a page carries an attempt to start a request of its own.

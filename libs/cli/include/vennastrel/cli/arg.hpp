@@ -41,7 +41,8 @@ constexpr ValueRange between(std::size_t min, std::size_t max) {
 enum class ArgAction {
   Set,      // values of one occurrence; a second occurrence is a conflict
   Append,   // values of all occurrences accumulate in command-line order
-  SetTrue,  // a flag; a second occurrence is a conflict
+  SetTrue,  // a flag; a second occurrence is a conflict, unless the flag has a negation
+  Count,    // a flag that counts its occurrences, as std::size_t: -vv is 2, absent 0
   Help,     // asks for the help: the short form for the short name, the long one for the long name
   Version,  // asks for the version text
 };
@@ -155,6 +156,33 @@ class Arg {
   Arg& value_hint(ValueHint hint) & { return set(hint_, hint); }
   // The help section the argument is listed in, instead of "Arguments" or "Options".
   Arg& help_heading(std::string heading) & { return set(help_heading_, std::move(heading)); }
+  // A second long name that turns a flag off, as "--no-color" does "--color";
+  // the last of the two given wins.
+  Arg& negation(std::string long_name) & {
+    rare().negation = std::move(long_name);
+    return *this;
+  }
+  // The environment variable that gives the value when the command line does
+  // not; an empty variable counts as unset unless env_allow_empty says otherwise.
+  Arg& env(std::string variable) & {
+    rare().env = std::move(variable);
+    return *this;
+  }
+  Arg& env_allow_empty(bool yes = true) & {
+    rare().env_allow_empty = yes;
+    return *this;
+  }
+  // Relations, checked once the whole command line is read, between arguments
+  // given on it or by the environment: this one may not stand with `id`, or
+  // needs `id` given too. Each call adds one.
+  Arg& conflicts_with(std::string id) & {
+    rare().conflicts.push_back(std::move(id));
+    return *this;
+  }
+  Arg& requires_(std::string id) & {
+    rare().requirements.push_back(std::move(id));
+    return *this;
+  }
 
   Arg&& long_name(std::string name) && { return std::move(long_name(std::move(name))); }
   Arg&& short_name(char32_t letter) && { return std::move(short_name(letter)); }
@@ -179,6 +207,11 @@ class Arg {
   Arg&& hidden(bool yes = true) && { return std::move(hidden(yes)); }
   Arg&& value_hint(ValueHint hint) && { return std::move(value_hint(hint)); }
   Arg&& help_heading(std::string heading) && { return std::move(help_heading(std::move(heading))); }
+  Arg&& negation(std::string long_name) && { return std::move(negation(std::move(long_name))); }
+  Arg&& env(std::string variable) && { return std::move(env(std::move(variable))); }
+  Arg&& env_allow_empty(bool yes = true) && { return std::move(env_allow_empty(yes)); }
+  Arg&& conflicts_with(std::string id) && { return std::move(conflicts_with(std::move(id))); }
+  Arg&& requires_(std::string id) && { return std::move(requires_(std::move(id))); }
 
   const std::string& id() const { return id_; }
   const std::optional<std::string>& long_name() const { return long_; }
@@ -201,6 +234,17 @@ class Arg {
   // The declared hint, else the value parser's; Unknown for an argument that takes no values.
   ValueHint value_hint() const;
   const std::string& help_heading() const { return help_heading_; }
+  // Empty when not set.
+  const std::string& negation() const { return rare_ ? rare_->negation : kNone.negation; }
+  const std::string& env() const { return rare_ ? rare_->env : kNone.env; }
+  bool env_allows_empty() const { return rare_ && rare_->env_allow_empty; }
+  const std::vector<std::string>& conflicts_with() const {
+    return rare_ ? rare_->conflicts : kNone.conflicts;
+  }
+  const std::vector<std::string>& requires_() const {
+    return rare_ ? rare_->requirements : kNone.requirements;
+  }
+  bool is_flag() const { return action() == ArgAction::SetTrue || action() == ArgAction::Count; }
   std::size_t index() const { return index_; }  // positionals count from 1; 0 for the others
 
   // Equal in every setting; value parsers count as equal when they produce the same type.
@@ -231,7 +275,50 @@ class Arg {
   std::optional<ValueHint> hint_;
   std::string help_heading_;
   std::size_t index_ = 0;
+
+  // The settings few declarations use, kept apart so that an argument without
+  // them costs one empty pointer to make, move and destroy.
+  struct Rare {
+    std::string negation;
+    std::string env;
+    bool env_allow_empty = false;
+    std::vector<std::string> conflicts;
+    std::vector<std::string> requirements;
+    friend bool operator==(const Rare&, const Rare&) = default;
+  };
+  // Owned, and copied with the argument; one pointer to move and destroy.
+  class RareBox {
+   public:
+    RareBox() = default;
+    RareBox(const RareBox& other) : rare_(other ? std::make_unique<Rare>(*other) : nullptr) {}
+    RareBox& operator=(const RareBox& other) {
+      if (this != &other) rare_ = other ? std::make_unique<Rare>(*other) : nullptr;
+      return *this;
+    }
+    RareBox(RareBox&&) noexcept = default;
+    RareBox& operator=(RareBox&&) noexcept = default;
+    ~RareBox() = default;
+    explicit operator bool() const { return rare_ != nullptr; }
+    const Rare& operator*() const { return *rare_; }
+    const Rare* operator->() const { return rare_.get(); }
+    Rare& made() {
+      if (!rare_) rare_ = std::make_unique<Rare>();
+      return *rare_;
+    }
+
+   private:
+    std::unique_ptr<Rare> rare_;
+  };
+  Rare& rare() { return rare_.made(); }
+  static const Rare kNone;
+  RareBox rare_;
 };
+
+// Inline: the parse asks each argument for it, and most say nothing else.
+inline ArgAction Arg::action() const {
+  if (action_) return *action_;
+  return num_values_ && !num_values_->takes_values() ? ArgAction::SetTrue : ArgAction::Set;
+}
 
 // The one-line form of an argument in usage, help and error texts,
 // such as "--profile <PROFILE>": its name part, then its value-names part.
@@ -245,7 +332,7 @@ ValueParser text_value_parser();
 ValueParser possible_value_text_parser();
 // The parser for an argument that names none: possible values if it has any, else text.
 const ValueParser& effective_value_parser(const Arg& arg);
-// The type of the values a parse stores for the argument: a flag's are bool,
+// The type of the values a parse stores for the argument: a flag's are bool, a count's std::size_t,
 // an argument that takes values has its effective parser's type, and the help
 // and version flags store none (void).
 const std::type_info& stored_value_type(const Arg& arg);

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "vennastrel/cli/arg.hpp"
+#include "vennastrel/cli/arg_group.hpp"
 #include "vennastrel/cli/color.hpp"
 #include "vennastrel/cli/command.hpp"
 #include "vennastrel/cli/entry.hpp"
+#include "vennastrel/cli/environment.hpp"
 #include "vennastrel/cli/error.hpp"
 #include "vennastrel/cli/help.hpp"
 #include "vennastrel/cli/matches.hpp"

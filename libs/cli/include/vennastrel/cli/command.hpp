@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "vennastrel/cli/arg.hpp"
+#include "vennastrel/cli/arg_group.hpp"
+#include "vennastrel/cli/environment.hpp"
 #include "vennastrel/cli/error.hpp"
 #include "vennastrel/cli/matches.hpp"
 #include "vennastrel/cli/styled_text.hpp"
@@ -95,6 +97,8 @@ class Command {
   ArgHandle<T> arg(const Arg& declared) {
     return arg<T>(Arg(declared));
   }
+  // Adds a group of arguments, checked as its rule says once the command line is read.
+  Command& group(ArgGroup group);
 
   // Completes the declaration (numbers the positionals, adds the help and
   // version flags it lacks), checks it and freezes it; later calls do nothing.
@@ -124,6 +128,12 @@ class Command {
   // only looked at for the name shown in usage lines (see Matches::program_name).
   fallible::Result<Matches, Error> try_parse(std::span<const std::string> arguments) const;
   fallible::Result<Matches, Error> try_parse(int argc, const char* const* argv) const;
+  // The same, reading the arguments' environment variables from `environment`
+  // rather than from the process's environment.
+  fallible::Result<Matches, Error> try_parse(std::span<const std::string> arguments,
+                                             const Environment& environment) const;
+  fallible::Result<Matches, Error> try_parse(int argc, const char* const* argv,
+                                             const Environment& environment) const;
 
   const std::string& name() const { return name_; }
   const std::string& version() const { return version_; }
@@ -138,6 +148,12 @@ class Command {
   std::size_t help_wrap_columns() const { return help_wrap_columns_; }
   bool response_files() const { return response_files_; }
   const std::vector<Arg>& args() const { return args_; }
+  const std::vector<ArgGroup>& groups() const { return groups_; }
+  // Whether an argument names an environment variable, and whether any
+  // relation or group is declared, so that a parse without them does not
+  // look for them.
+  bool reads_environment() const { return reads_environment_; }
+  bool has_relations() const { return has_relations_; }
   // Whether the long help shows more than the short one; decided by freeze().
   bool long_help_differs() const { return long_help_differs_; }
   const std::string& program_name() const { return program_name_ ? *program_name_ : name_; }
@@ -147,6 +163,8 @@ class Command {
   const Arg* find(std::string_view id) const;
   const Arg* find_long(std::string_view name) const;
   const Arg* find_short(char32_t letter) const;
+  // The flag whose negation is `name`.
+  const Arg* find_negation(std::string_view name) const;
 
   friend bool operator==(const Command&, const Command&) = default;
 
@@ -161,10 +179,14 @@ class Command {
   // The file name of a program path as usage lines show it; empty when it has none.
   static std::string program_name_of(std::string_view path);
   // try_parse of a list that names response files.
-  fallible::Result<Matches, Error> try_parse_expanded(std::span<const std::string> arguments) const;
+  fallible::Result<Matches, Error> try_parse_expanded(std::span<const std::string> arguments,
+                                                      const Environment& environment) const;
   Command& freeze_checking(bool check);
   void complete();
   std::vector<DeclarationProblem> check() const;
+  template <typename Problem>
+  void check_flags_environment_and_relations(std::vector<DeclarationProblem>& found,
+                                             const Problem& problem) const;
   [[noreturn]] void abort_unfrozen() const;
   [[noreturn]] void abort_on_change(const Arg* added) const;
 
@@ -180,9 +202,12 @@ class Command {
   std::size_t help_wrap_columns_ = 0;
   bool response_files_ = false;
   std::vector<Arg> args_;
+  std::vector<ArgGroup> groups_;
   std::size_t next_display_order_ = 0;
   bool frozen_ = false;
   bool long_help_differs_ = false;
+  bool reads_environment_ = false;
+  bool has_relations_ = false;
   std::optional<std::string> program_name_;
 };
 

@@ -21,6 +21,8 @@ enum class ErrorKind {
   TooManyValues,            // a value given to an argument that takes none
   ArgumentConflict,         // an argument given again where it may stand only once
   MissingRequiredArgument,  // a required argument absent after the whole parse
+  MissingDependency,        // an argument given without one it requires
+  MissingGroupMember,       // none of the members of a group that needs one
   ValueValidation,          // a value parser rejected the value with a reason
   ResponseFileUnreadable,   // a response file that cannot be opened or read
   ResponseFileLoop,         // a response file that includes itself, directly or through others
@@ -49,6 +51,7 @@ struct ErrorFacts {
   std::size_t actual_values = 0;
   std::string cause;                   // a value parser's reason
   std::vector<std::string> missing;    // display forms of missing arguments
+  std::string variable;                // the environment variable the value came from, if any
   std::optional<std::string> message;  // a bare message stands in for all of the above
   // The arguments (by id) the usage line counts as used, for the kinds whose
   // usage shows what was given; none: the command's general usage, if any.
@@ -66,6 +69,10 @@ class Error {
   static Error too_many_values(std::string argument, std::string value);
   static Error argument_conflict(std::string argument, std::string prior_argument);
   static Error missing_required(std::vector<std::string> missing);
+  // `argument` was given without `required`.
+  static Error missing_dependency(std::string argument, std::string required);
+  // The group `group` needs one of `members` (display forms), and none was given.
+  static Error missing_group_member(std::string group, std::vector<std::string> members);
   static Error value_validation(std::string argument, std::string value, std::string cause);
   // `cause`: the system's reason.
   static Error response_file_unreadable(std::string file, std::string named_in, std::string cause);
@@ -89,12 +96,17 @@ class Error {
   Error& with_tip(StyledText tip) &;
   // The usage line will count these arguments (by id) as used.
   Error& with_usage(std::vector<std::string> used) &;
+  // The value at fault came from this environment variable, not the command line.
+  Error& with_environment_variable(std::string variable) &;
   Error&& with_suggestion(std::string suggestion) && {
     return std::move(with_suggestion(std::move(suggestion)));
   }
   Error&& with_tip(StyledText tip) && { return std::move(with_tip(std::move(tip))); }
   Error&& with_usage(std::vector<std::string> used) && {
     return std::move(with_usage(std::move(used)));
+  }
+  Error&& with_environment_variable(std::string variable) && {
+    return std::move(with_environment_variable(std::move(variable)));
   }
 
   // Renders the error's facts for a frozen command: its styles, colour choice

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "vennastrel/cli/command.hpp"
+#include "vennastrel/cli/environment.hpp"
 #include "vennastrel/cli/styled_text.hpp"
 
 namespace cli {
@@ -18,6 +19,9 @@ enum class HelpMode { Long, Short };
 // The help of the command, ending in exactly one newline; wrapped as the
 // command asks (Command::wrap_help), else never.
 StyledText help_text(const Command& command, HelpMode mode, std::string_view program = {});
+// The same with the values of the arguments' environment variables read from `environment`.
+StyledText help_text(const Command& command, HelpMode mode, std::string_view program,
+                     const Environment& environment);
 
 // The help wrapped to `columns` whatever the command asks; 0: never wrapped.
 // The about texts and the after-help text wrap at the left margin, the help
@@ -26,7 +30,8 @@ StyledText help_text(const Command& command, HelpMode mode, std::string_view pro
 // and the rows of names are never broken. Lines go beyond `columns` where
 // the help column leaves fewer than kMinimumWrapRoom columns beside it.
 StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t columns,
-                              std::string_view program = {});
+                              std::string_view program = {},
+                              const Environment& environment = Environment::process());
 inline constexpr std::size_t kMinimumWrapRoom = 20;
 
 // The columns of the terminal that standard output goes to, or else the

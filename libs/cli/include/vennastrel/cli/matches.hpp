@@ -13,7 +13,7 @@
 
 namespace cli {
 
-enum class ValueSource { Default, CommandLine };
+enum class ValueSource { Default, CommandLine, Environment };
 
 // The id of an argument together with the type of its values, as
 // Command::arg<T> gives it back: reading through a handle names no type, so
