@@ -77,7 +77,7 @@ bool read_elements(const Command& command, std::span<const std::string> elements
     bool stopped = false;
     // Values first: they are the bulk of long argument lists.
     if (trailing || element.size() < 2 || element.front() != '-') {
-      stopped = reader.value(element);
+      stopped = reader.value(element, i);
     } else if (element == "--") {
       trailing = true;
       stopped = reader.end_of_options();
@@ -95,19 +95,23 @@ bool read_elements(const Command& command, std::span<const std::string> elements
 // It reads on past anything the parse would stop at, where the count no longer matters.
 class PositionalValueCounter {
  public:
-  explicit PositionalValueCounter(const std::vector<Arg>& args) : args_(args) {}
+  explicit PositionalValueCounter(const Command& command)
+      : command_(command), args_(command.args()) {}
 
   std::size_t count() const { return count_; }
 
-  bool value(std::string_view) {
+  bool value(std::string_view element, std::size_t) {
     if (room_ > 0) {
       --room_;
+    } else if (!ended_ && command_.find_subcommand(element)) {
+      return true;  // the rest of the line is the subcommand's
     } else {
       ++count_;
     }
     return false;
   }
   bool end_of_options() {
+    ended_ = true;
     room_ = 0;
     return false;
   }
@@ -116,20 +120,28 @@ class PositionalValueCounter {
     room_ = attached && max > 0 ? max - 1 : max;
     return false;
   }
-  bool unknown_long(std::string_view, std::string_view) { return end_of_options(); }
-  bool unknown_short(std::string_view, char32_t) { return end_of_options(); }
+  bool unknown_long(std::string_view, std::string_view) { return no_room(); }
+  bool unknown_short(std::string_view, char32_t) { return no_room(); }
 
  private:
+  bool no_room() {
+    room_ = 0;
+    return false;
+  }
+
+  const Command& command_;
   const std::vector<Arg>& args_;
   std::size_t room_ = 0;  // values the last option still takes
   std::size_t count_ = 0;
+  bool ended_ = false;  // a lone "--" came
 };
 
 }  // namespace
 
 class Parser {
  public:
-  Parser(const Command& command, std::string program) : command_(command), args_(command.args()) {
+  Parser(const Command& command, std::string program)
+      : command_(command), args_(command.args()), has_subcommands_(!command.subcommands().empty()) {
     occurrences_.assign(args_.size(), 0);
     matches_.entries_.reserve(args_.size());
     matches_.program_name_ = std::move(program);
@@ -138,12 +150,16 @@ class Parser {
   fallible::Result<Matches, Error> parse(std::span<const std::string> elements) {
     element_count_ = elements.size();
     if (later_positional_is_required()) {
-      PositionalValueCounter counter(args_);
+      PositionalValueCounter counter(command_);
       read_elements(command_, elements, counter);
       unplaced_ = counter.count();
     }
-    if (read_elements(command_, elements, *this) || close_run() || apply_defaults() ||
-        check_required()) {
+    // The reading stops at an error or at the name of a subcommand, which
+    // reads the rest of the line before this command's defaults and
+    // requirements are settled: a global option may stand there.
+    static_cast<void>(read_elements(command_, elements, *this));
+    if (stop_ || close_run() || (chosen_ ? parse_subcommand(elements) : missing_subcommand()) ||
+        apply_defaults() || check_required()) {
       return fallible::fail(std::move(*stop_));
     }
     return std::move(matches_);
@@ -169,7 +185,7 @@ class Parser {
       }
       case ArgAction::Set:
       case ArgAction::SetTrue:
-        if (occurrences_[index] > 0) {
+        if (occurrences_[index] > 0 || (arg.is_inherited_global() && given_above(arg.id()))) {
           return stop(Error::argument_conflict(display_form(arg), display_form(arg)));
         }
         break;
@@ -190,11 +206,23 @@ class Parser {
     return attached && add_value(*attached);
   }
 
-  bool value(std::string_view element) {
+  bool value(std::string_view element, std::size_t at) {
+    // A subcommand's name chooses it wherever no option awaits a value.
+    if (has_subcommands_ && !options_ended_ && !awaits_option_value()) {
+      if (const Command* sub = command_.find_subcommand(element)) {
+        chosen_ = sub;
+        chosen_at_ = at;
+        return true;
+      }
+    }
     if (run_ && run_->values < run_->max) return add_value(element);
     if (close_run()) return true;
     const auto next = next_positional();
     if (!next) {
+      if (has_subcommands_ && !options_ended_) {
+        return stop(Error::invalid_subcommand(diagnostic::utf8::to_valid_lossy(element),
+                                              subcommand_names(command_)));
+      }
       return unknown(diagnostic::utf8::to_valid_lossy(element), element, Unknown::SurplusValue);
     }
     ++occurrences_[next->index];
@@ -205,7 +233,10 @@ class Parser {
   }
 
   // A lone "--" ends an option's run of values, not a positional's.
-  bool end_of_options() { return run_ && !args_[run_->arg].is_positional() && close_run(); }
+  bool end_of_options() {
+    options_ended_ = true;
+    return run_ && !args_[run_->arg].is_positional() && close_run();
+  }
 
   bool unknown_long(std::string_view element, std::string_view name) {
     // Without a name, as in "--=full", the whole element is what names nothing.
@@ -251,6 +282,92 @@ class Parser {
     // values at once spares a long run its growing and moving.
     if (run.store->empty()) run.store->reserve(std::min(run.max, element_count_));
     return run;
+  }
+
+  // Whether a command above, on the path to this one, holds values of `id`
+  // already: a global given again below it.
+  bool given_above(std::string_view id) const {
+    for (const Parser* parser = above_; parser; parser = parser->above_) {
+      if (parser->matches_.contains(id)) return true;
+    }
+    return false;
+  }
+
+  bool awaits_option_value() const {
+    return run_ && !args_[run_->arg].is_positional() && run_->values < run_->max;
+  }
+
+  // The chosen subcommand parses the rest of the line, its name in the place
+  // of the program path; its matches go into these, and the values of the
+  // globals declared above it up to the command that declared them.
+  bool parse_subcommand(std::span<const std::string> elements) {
+    const auto rest = elements.subspan(chosen_at_);
+    std::string program = matches_.program_name() + " " + chosen_->name();
+    if (chosen_->is_help_subcommand()) return show_help_of(rest);
+    Parser below(*chosen_, std::move(program));
+    below.above_ = this;
+    auto found = below.parse(rest);
+    if (!found) {
+      stop_ = std::move(found).error();
+      return true;
+    }
+    if (lift_globals(*chosen_, *found)) return true;
+    matches_.subcommand_name_ = chosen_->name();
+    matches_.subcommand_.push_back(std::move(*found));
+    return false;
+  }
+
+  bool lift_globals(const Command& sub, Matches& found) {
+    for (const auto& arg : sub.args()) {
+      if (!arg.is_inherited_global()) continue;
+      auto* from = found.find(arg.id());
+      if (!from) continue;
+      if (auto* to = matches_.find(arg.id())) {
+        // Given on both sides of the subcommand's name.
+        if (!arg.accumulates()) {
+          stop_ = Error::argument_conflict(display_form(arg), display_form(arg))
+                      .bind(sub, found.program_name());
+          return true;
+        }
+        to->values.append_from(from->values);
+      } else {
+        matches_.entries_.push_back(std::move(*from));
+      }
+      found.erase(from);
+    }
+    return false;
+  }
+
+  // `tool help remote add`: the help of the subcommand the names lead to.
+  bool show_help_of(std::span<const std::string> rest) {
+    const Command* target = &command_;
+    std::string program = matches_.program_name();
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+      const Command* next = target->find_subcommand(rest[i]);
+      if (!next) {
+        stop_ = Error::invalid_subcommand(diagnostic::utf8::to_valid_lossy(rest[i]),
+                                          subcommand_names(*target))
+                    .bind(*target, program);
+        return true;
+      }
+      target = next;
+      program += " " + next->name();
+    }
+    const auto mode = target->long_help_differs() ? HelpMode::Long : HelpMode::Short;
+    stop_ = Error::display(ErrorKind::DisplayHelp, help_text(*target, mode, program))
+                .bind(*target, program);
+    return true;
+  }
+
+  bool missing_subcommand() {
+    if (!command_.is_subcommand_required()) return false;
+    return stop(Error::missing_subcommand(matches_.program_name(), subcommand_names(command_)));
+  }
+
+  static std::vector<std::string> subcommand_names(const Command& command) {
+    std::vector<std::string> names;
+    for (const auto* sub : displayed_subcommands(command)) names.push_back(sub->name());
+    return names;
   }
 
   // Ends the parse with `error`, tied to the command and the program name.
@@ -415,6 +532,8 @@ class Parser {
   // Absent arguments with defaults take them, through their value parsers.
   bool apply_defaults() {
     for (const auto& arg : args_) {
+      // A global's defaults are its declaring command's.
+      if (arg.is_inherited_global()) continue;
       if (arg.action() == ArgAction::SetTrue && !matches_.contains(arg.id())) {
         matches_
             .values_for(arg.id(), ValueSource::Default,
@@ -440,7 +559,7 @@ class Parser {
     std::vector<std::string> missing;
     std::vector<std::string> used;
     for (const auto& arg : args_) {
-      if (!arg.is_required() || matches_.contains(arg.id())) continue;
+      if (!arg.is_required() || arg.is_inherited_global() || matches_.contains(arg.id())) continue;
       if (missing.empty()) used = used_;
       missing.push_back(display_form(arg));
       used.push_back(arg.id());
@@ -460,6 +579,11 @@ class Parser {
   // Values still to come that go to positionals, when counted; else unbounded.
   std::size_t unplaced_ = unbounded;
   std::optional<Error> stop_;  // what ended the parse early
+  bool has_subcommands_ = false;
+  bool options_ended_ = false;       // a lone "--" came
+  const Command* chosen_ = nullptr;  // the subcommand the line names
+  std::size_t chosen_at_ = 0;        // the position of its name
+  const Parser* above_ = nullptr;    // the parser of the command above, for a subcommand
 };
 
 fallible::Result<Matches, Error> Command::try_parse(std::span<const std::string> arguments) const {

@@ -155,6 +155,10 @@ class Arg {
   Arg& value_hint(ValueHint hint) & { return set(hint_, hint); }
   // The help section the argument is listed in, instead of "Arguments" or "Options".
   Arg& help_heading(std::string heading) & { return set(help_heading_, std::move(heading)); }
+  // An option of a command with subcommands that is accepted after any
+  // subcommand below it too; its values are read from the matches of the
+  // command that declared it, wherever on the line it stands.
+  Arg& global(bool yes = true) & { return set(global_, yes); }
 
   Arg&& long_name(std::string name) && { return std::move(long_name(std::move(name))); }
   Arg&& short_name(char32_t letter) && { return std::move(short_name(letter)); }
@@ -179,6 +183,7 @@ class Arg {
   Arg&& hidden(bool yes = true) && { return std::move(hidden(yes)); }
   Arg&& value_hint(ValueHint hint) && { return std::move(value_hint(hint)); }
   Arg&& help_heading(std::string heading) && { return std::move(help_heading(std::move(heading))); }
+  Arg&& global(bool yes = true) && { return std::move(global(yes)); }
 
   const std::string& id() const { return id_; }
   const std::optional<std::string>& long_name() const { return long_; }
@@ -201,6 +206,9 @@ class Arg {
   // The declared hint, else the value parser's; Unknown for an argument that takes no values.
   ValueHint value_hint() const;
   const std::string& help_heading() const { return help_heading_; }
+  bool is_global() const { return global_; }
+  // Whether the argument is a subcommand's copy of a global one of a command above it.
+  bool is_inherited_global() const { return inherited_global_; }
   std::size_t index() const { return index_; }  // positionals count from 1; 0 for the others
 
   // Equal in every setting; value parsers count as equal when they produce the same type.
@@ -230,6 +238,8 @@ class Arg {
   bool hidden_ = false;
   std::optional<ValueHint> hint_;
   std::string help_heading_;
+  bool global_ = false;
+  bool inherited_global_ = false;
   std::size_t index_ = 0;
 };
 

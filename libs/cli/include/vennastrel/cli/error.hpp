@@ -16,11 +16,13 @@ class Command;
 enum class ErrorKind {
   InvalidValue,             // a value outside the possible values, or a missing value
   UnknownArgument,          // an element read as an option that names none, or a surplus value
+  InvalidSubcommand,        // a value where a subcommand is expected that names none
   InvalidUtf8,              // a value that must be text is not valid UTF-8
   TooFewValues,             // a run of values shorter than the argument's minimum
   TooManyValues,            // a value given to an argument that takes none
   ArgumentConflict,         // an argument given again where it may stand only once
   MissingRequiredArgument,  // a required argument absent after the whole parse
+  MissingSubcommand,        // a command that requires a subcommand was given none
   ValueValidation,          // a value parser rejected the value with a reason
   DisplayHelp,              // not a failure: the rendered help was asked for
   DisplayVersion,           // not a failure: the rendered version text was asked for
@@ -60,6 +62,10 @@ class Error {
   static Error too_many_values(std::string argument, std::string value);
   static Error argument_conflict(std::string argument, std::string prior_argument);
   static Error missing_required(std::vector<std::string> missing);
+  // `name`: what was given; `subcommands`: the names it could have been.
+  static Error invalid_subcommand(std::string name, std::vector<std::string> subcommands);
+  // `command`: the command path as usage lines show it ("tool remote").
+  static Error missing_subcommand(std::string command, std::vector<std::string> subcommands);
   static Error value_validation(std::string argument, std::string value, std::string cause);
   // An error whose whole statement is the message; it renders in the standard frame.
   static Error bare(ErrorKind kind, std::string message);
@@ -103,6 +109,8 @@ class Error {
 
  private:
   Error(ErrorKind kind, ErrorFacts facts) : kind_(kind), facts_(std::move(facts)) {}
+  // The valid value closest to the given one, as the suggestion, if one is close.
+  void suggest_similar();
 
   ErrorKind kind_;
   ErrorFacts facts_;

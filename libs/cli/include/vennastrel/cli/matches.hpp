@@ -38,6 +38,16 @@ class Matches {
   // after the parse, so that its usage line names the program the same way.
   const std::string& program_name() const { return program_name_; }
 
+  // The subcommand the line chose, by name; empty when it chose none. Its own
+  // matches hold its arguments and its own choice of a subcommand, and their
+  // program name is the path that its usage lines show ("tool remote add").
+  // A global option's values are in the matches of the command that declared it.
+  const std::string& subcommand_name() const { return subcommand_name_; }
+  const Matches* subcommand_matches() const {
+    return subcommand_.empty() ? nullptr : &subcommand_.front();
+  }
+  Matches* subcommand_matches() { return subcommand_.empty() ? nullptr : &subcommand_.front(); }
+
   bool contains(std::string_view id) const { return find(id) != nullptr; }
   std::optional<ValueSource> source(std::string_view id) const {
     const auto* entry = find(id);
@@ -134,6 +144,8 @@ class Matches {
   friend class Parser;
   std::vector<Entry> entries_;
   std::string program_name_;
+  std::string subcommand_name_;
+  std::vector<Matches> subcommand_;  // none or one, so that Matches stays a plain value
 };
 
 }  // namespace cli
