@@ -50,8 +50,7 @@ bool operator==(const Arg& a, const Arg& b) {
          a.display_order_ == b.display_order_ && a.help_ == b.help_ &&
          a.long_help_ == b.long_help_ && a.hidden_ == b.hidden_ &&
          a.value_hint() == b.value_hint() && a.help_heading_ == b.help_heading_ &&
-         a.global_ == b.global_ && a.inherited_global_ == b.inherited_global_ &&
-         a.index_ == b.index_;
+         a.scope_ == b.scope_ && a.index_ == b.index_;
 }
 
 std::string display_name(const Arg& arg) {

@@ -79,6 +79,23 @@ Command& Command::subcommand(Command sub) {
   return *this;
 }
 
+const Command* Command::added_help_subcommand() const {
+  if (subcommands_.empty() || find_subcommand("help")) return nullptr;
+  // One for every command: it is only ever rendered, with the path given.
+  static const Command help = [] {
+    Command command("help");
+    command.about("Print this message or the help of the given subcommand(s)")
+        .arg(Arg("subcommand")
+                 .value_name("COMMAND")
+                 .action(ArgAction::Append)
+                 .help("The subcommand whose help to print"));
+    command.help_subcommand_ = true;
+    command.freeze<false>();
+    return command;
+  }();
+  return &help;
+}
+
 const Command* Command::find_subcommand(std::string_view name) const {
   const auto it = std::find_if(subcommands_.begin(), subcommands_.end(),
                                [&](const Command& sub) { return sub.name_ == name; });
@@ -102,7 +119,8 @@ Command& Command::freeze_checking(bool check_declaration) {
     std::fwrite(report.data(), 1, report.size(), stderr);
     std::abort();
   }
-  mark_frozen();
+  frozen_ = true;
+  if (!subcommands_.empty()) mark_frozen();
   return *this;
 }
 
@@ -158,17 +176,6 @@ void Command::complete() {
     add_flag("version", U'V', ArgAction::Version).help("Print version");
   }
 
-  if (subcommands_.empty()) return;
-  if (!find_subcommand("help")) {
-    Command help("help");
-    help.about("Print this message or the help of the given subcommand(s)")
-        .arg(Arg("subcommand")
-                 .value_name("COMMAND")
-                 .action(ArgAction::Append)
-                 .help("The subcommand whose help to print"));
-    help.help_subcommand_ = true;
-    subcommands_.push_back(std::move(help));
-  }
   for (auto& sub : subcommands_) {
     hand_down(sub);
     sub.complete();
@@ -180,14 +187,15 @@ void Command::hand_down(Command& sub) const {
   if (sub.color_ == ColorChoice::Auto) sub.color_ = color_;
   if (sub.styles_ == Styles()) sub.styles_ = styles_;
   if (sub.term_width_ == kDefaultTermWidth) sub.term_width_ = term_width_;
-  sub.path_ = command_path() + " " + sub.name_;
   sub.program_name_ = program_name() + " " + sub.name_;
+  sub.path_ = command_path() + " " + sub.name_;
   // Globals go below as copies, after the subcommand's own options; the
   // help and version flags stay each command's own.
   for (const auto& arg : args_) {
     if (!arg.is_global() || arg.is_positional() || is_help_or_version(arg)) continue;
     Arg copy = arg;
-    copy.inherited_global_ = true;
+    copy.scope_ = Arg::Scope::Inherited;
+    copy.required_ = false;  // given above or below, it is the declaring command that needs it
     copy.display_order_ = sub.next_display_order_++;
     sub.args_.push_back(std::move(copy));
   }

@@ -335,6 +335,7 @@ std::vector<const Command*> displayed_subcommands(const Command& command) {
   };
   std::stable_sort(subs.begin(), subs.end(),
                    [&](const Command* a, const Command* b) { return position(a) < position(b); });
+  if (const Command* help = command.added_help_subcommand()) subs.push_back(help);
   return subs;
 }
 

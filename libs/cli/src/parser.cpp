@@ -28,6 +28,12 @@
 namespace cli {
 namespace {
 
+// The subcommand a value names, the added `help` among them.
+const Command* named_subcommand(const Command& command, std::string_view name) {
+  if (const Command* sub = command.find_subcommand(name)) return sub;
+  return name == "help" ? command.added_help_subcommand() : nullptr;
+}
+
 std::size_t index_of(const Command& command, const Arg* arg) {
   return static_cast<std::size_t>(arg - command.args().data());
 }
@@ -77,7 +83,7 @@ bool read_elements(const Command& command, std::span<const std::string> elements
     bool stopped = false;
     // Values first: they are the bulk of long argument lists.
     if (trailing || element.size() < 2 || element.front() != '-') {
-      stopped = reader.value(element, i);
+      stopped = reader.value(element);
     } else if (element == "--") {
       trailing = true;
       stopped = reader.end_of_options();
@@ -100,10 +106,10 @@ class PositionalValueCounter {
 
   std::size_t count() const { return count_; }
 
-  bool value(std::string_view element, std::size_t) {
+  bool value(std::string_view element) {
     if (room_ > 0) {
       --room_;
-    } else if (!ended_ && command_.find_subcommand(element)) {
+    } else if (!ended_ && named_subcommand(command_, element)) {
       return true;  // the rest of the line is the subcommand's
     } else {
       ++count_;
@@ -141,7 +147,9 @@ class PositionalValueCounter {
 class Parser {
  public:
   Parser(const Command& command, std::string program)
-      : command_(command), args_(command.args()), has_subcommands_(!command.subcommands().empty()) {
+      : command_(command),
+        args_(command.args()),
+        names_subcommands_(!command.subcommands().empty()) {
     occurrences_.assign(args_.size(), 0);
     matches_.entries_.reserve(args_.size());
     matches_.program_name_ = std::move(program);
@@ -158,7 +166,8 @@ class Parser {
     // reads the rest of the line before this command's defaults and
     // requirements are settled: a global option may stand there.
     static_cast<void>(read_elements(command_, elements, *this));
-    if (stop_ || close_run() || (chosen_ ? parse_subcommand(elements) : missing_subcommand()) ||
+    if (stop_ || close_run() || (chosen_ && parse_subcommand(elements)) ||
+        (!chosen_ && command_.is_subcommand_required() && missing_subcommand()) ||
         apply_defaults() || check_required()) {
       return fallible::fail(std::move(*stop_));
     }
@@ -206,23 +215,13 @@ class Parser {
     return attached && add_value(*attached);
   }
 
-  bool value(std::string_view element, std::size_t at) {
-    // A subcommand's name chooses it wherever no option awaits a value.
-    if (has_subcommands_ && !options_ended_ && !awaits_option_value()) {
-      if (const Command* sub = command_.find_subcommand(element)) {
-        chosen_ = sub;
-        chosen_at_ = at;
-        return true;
-      }
-    }
+  [[gnu::always_inline]] bool value(std::string_view element) {
+    if (names_subcommands_ && chooses_subcommand(element)) return true;
     if (run_ && run_->values < run_->max) return add_value(element);
     if (close_run()) return true;
     const auto next = next_positional();
     if (!next) {
-      if (has_subcommands_ && !options_ended_) {
-        return stop(Error::invalid_subcommand(diagnostic::utf8::to_valid_lossy(element),
-                                              subcommand_names(command_)));
-      }
+      if (names_subcommands_) return unknown_subcommand(element);
       return unknown(diagnostic::utf8::to_valid_lossy(element), element, Unknown::SurplusValue);
     }
     ++occurrences_[next->index];
@@ -234,7 +233,7 @@ class Parser {
 
   // A lone "--" ends an option's run of values, not a positional's.
   bool end_of_options() {
-    options_ended_ = true;
+    names_subcommands_ = false;
     return run_ && !args_[run_->arg].is_positional() && close_run();
   }
 
@@ -297,11 +296,29 @@ class Parser {
     return run_ && !args_[run_->arg].is_positional() && run_->values < run_->max;
   }
 
+  // Out of line, here and below, so that a command without subcommands
+  // reads its values as fast as before.
+
+  // A subcommand's name chooses it wherever no option awaits a value.
+  [[gnu::noinline]] bool chooses_subcommand(std::string_view element) {
+    if (awaits_option_value()) return false;
+    chosen_ = named_subcommand(command_, element);
+    if (chosen_) chosen_name_ = element.data();
+    return chosen_ != nullptr;
+  }
+
+  [[gnu::noinline]] bool unknown_subcommand(std::string_view element) {
+    return stop(Error::invalid_subcommand(diagnostic::utf8::to_valid_lossy(element),
+                                          subcommand_names(command_)));
+  }
+
   // The chosen subcommand parses the rest of the line, its name in the place
   // of the program path; its matches go into these, and the values of the
   // globals declared above it up to the command that declared them.
-  bool parse_subcommand(std::span<const std::string> elements) {
-    const auto rest = elements.subspan(chosen_at_);
+  [[gnu::noinline]] bool parse_subcommand(std::span<const std::string> elements) {
+    std::size_t at = 1;
+    while (elements[at].data() != chosen_name_) ++at;
+    const auto rest = elements.subspan(at);
     std::string program = matches_.program_name() + " " + chosen_->name();
     if (chosen_->is_help_subcommand()) return show_help_of(rest);
     Parser below(*chosen_, std::move(program));
@@ -312,8 +329,7 @@ class Parser {
       return true;
     }
     if (lift_globals(*chosen_, *found)) return true;
-    matches_.subcommand_name_ = chosen_->name();
-    matches_.subcommand_.push_back(std::move(*found));
+    matches_.subcommand_.set(chosen_->name(), std::move(*found));
     return false;
   }
 
@@ -343,7 +359,7 @@ class Parser {
     const Command* target = &command_;
     std::string program = matches_.program_name();
     for (std::size_t i = 1; i < rest.size(); ++i) {
-      const Command* next = target->find_subcommand(rest[i]);
+      const Command* next = named_subcommand(*target, rest[i]);
       if (!next) {
         stop_ = Error::invalid_subcommand(diagnostic::utf8::to_valid_lossy(rest[i]),
                                           subcommand_names(*target))
@@ -359,8 +375,7 @@ class Parser {
     return true;
   }
 
-  bool missing_subcommand() {
-    if (!command_.is_subcommand_required()) return false;
+  [[gnu::noinline]] bool missing_subcommand() {
     return stop(Error::missing_subcommand(matches_.program_name(), subcommand_names(command_)));
   }
 
@@ -430,7 +445,7 @@ class Parser {
     return std::nullopt;
   }
 
-  bool add_value(std::string_view raw) {
+  [[gnu::always_inline]] bool add_value(std::string_view raw) {
     const Arg& arg = args_[run_->arg];
     ++run_->values;
     if (auto error = run_->parser->parse_into(command_, arg, raw, *run_->store)) {
@@ -530,11 +545,11 @@ class Parser {
   }
 
   // Absent arguments with defaults take them, through their value parsers.
+  // A global's defaults are those of the command that declared it.
   bool apply_defaults() {
     for (const auto& arg : args_) {
-      // A global's defaults are its declaring command's.
-      if (arg.is_inherited_global()) continue;
       if (arg.action() == ArgAction::SetTrue && !matches_.contains(arg.id())) {
+        if (arg.is_inherited_global()) continue;
         matches_
             .values_for(arg.id(), ValueSource::Default,
                         [] { return detail::TypedValues::of<bool>(); })
@@ -543,6 +558,7 @@ class Parser {
         continue;
       }
       if (arg.defaults().empty() || matches_.contains(arg.id()) || !arg.takes_values()) continue;
+      if (arg.is_inherited_global()) continue;
       const ValueParser& parser = effective_value_parser(arg);
       auto& values =
           matches_.values_for(arg.id(), ValueSource::Default, [&] { return parser.make_values(); });
@@ -559,7 +575,7 @@ class Parser {
     std::vector<std::string> missing;
     std::vector<std::string> used;
     for (const auto& arg : args_) {
-      if (!arg.is_required() || arg.is_inherited_global() || matches_.contains(arg.id())) continue;
+      if (!arg.is_required() || matches_.contains(arg.id())) continue;
       if (missing.empty()) used = used_;
       missing.push_back(display_form(arg));
       used.push_back(arg.id());
@@ -579,11 +595,11 @@ class Parser {
   // Values still to come that go to positionals, when counted; else unbounded.
   std::size_t unplaced_ = unbounded;
   std::optional<Error> stop_;  // what ended the parse early
-  bool has_subcommands_ = false;
-  bool options_ended_ = false;       // a lone "--" came
-  const Command* chosen_ = nullptr;  // the subcommand the line names
-  std::size_t chosen_at_ = 0;        // the position of its name
-  const Parser* above_ = nullptr;    // the parser of the command above, for a subcommand
+  // Whether a value may name a subcommand: the command has some, and no lone "--" came.
+  bool names_subcommands_ = false;
+  const Command* chosen_ = nullptr;    // the subcommand the line names
+  const char* chosen_name_ = nullptr;  // the element that names it
+  const Parser* above_ = nullptr;      // the parser of the command above, for a subcommand
 };
 
 fallible::Result<Matches, Error> Command::try_parse(std::span<const std::string> arguments) const {

@@ -278,11 +278,14 @@ TEST(Subcommands, OutsideAParseTheUsageLinesShowThePath) {
   EXPECT_EQ(add->command_path(), "tool remote add");
   EXPECT_EQ(plain_text(cli::version_text(*add)), "tool remote add 2.0\n");
   EXPECT_EQ(vcs().find_subcommand("nothing"), nullptr);
-  // Declaration order, with the added help last.
+  // Declaration order; the added help is listed last.
   std::vector<std::string> names;
   for (const auto& sub : vcs().subcommands()) names.push_back(sub.name());
-  EXPECT_EQ(names, (std::vector<std::string>{"remote", "commit", "status", "help"}));
-  EXPECT_TRUE(vcs().subcommands().back().is_help_subcommand());
+  EXPECT_EQ(names, (std::vector<std::string>{"remote", "commit", "status"}));
+  ASSERT_NE(vcs().added_help_subcommand(), nullptr);
+  EXPECT_TRUE(vcs().added_help_subcommand()->is_help_subcommand());
+  EXPECT_EQ(cli::displayed_subcommands(vcs()).back(), vcs().added_help_subcommand());
+  EXPECT_EQ(add->added_help_subcommand(), nullptr);
 }
 
 TEST(Subcommands, MatchesKeepTheSubcommandsMatchesWhenCopiedOrMoved) {

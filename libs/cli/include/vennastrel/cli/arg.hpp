@@ -158,7 +158,7 @@ class Arg {
   // An option of a command with subcommands that is accepted after any
   // subcommand below it too; its values are read from the matches of the
   // command that declared it, wherever on the line it stands.
-  Arg& global(bool yes = true) & { return set(global_, yes); }
+  Arg& global(bool yes = true) & { return set(scope_, yes ? Scope::Global : Scope::Local); }
 
   Arg&& long_name(std::string name) && { return std::move(long_name(std::move(name))); }
   Arg&& short_name(char32_t letter) && { return std::move(short_name(letter)); }
@@ -206,9 +206,9 @@ class Arg {
   // The declared hint, else the value parser's; Unknown for an argument that takes no values.
   ValueHint value_hint() const;
   const std::string& help_heading() const { return help_heading_; }
-  bool is_global() const { return global_; }
+  bool is_global() const { return scope_ != Scope::Local; }
   // Whether the argument is a subcommand's copy of a global one of a command above it.
-  bool is_inherited_global() const { return inherited_global_; }
+  bool is_inherited_global() const { return scope_ == Scope::Inherited; }
   std::size_t index() const { return index_; }  // positionals count from 1; 0 for the others
 
   // Equal in every setting; value parsers count as equal when they produce the same type.
@@ -236,10 +236,10 @@ class Arg {
   std::string help_;
   std::string long_help_;
   bool hidden_ = false;
+  // One byte, so that the arguments of a command without subcommands move as fast as before.
+  enum class Scope : unsigned char { Local, Global, Inherited } scope_ = Scope::Local;
   std::optional<ValueHint> hint_;
   std::string help_heading_;
-  bool global_ = false;
-  bool inherited_global_ = false;
   std::size_t index_ = 0;
 };
 

@@ -81,7 +81,7 @@ class Command {
   // completed, checked and frozen with this command. A value that names one
   // where no option awaits a value chooses it, and the rest of the line is
   // its own. A subcommand without a version has its parent's. A command with
-  // subcommands gains a `help` subcommand unless it declares one: `tool help
+  // subcommands has a `help` subcommand unless it declares one: `tool help
   // remote add` shows the help of `tool remote add`. Adding a frozen command
   // is a programming fault, as is any change after freeze().
   Command& subcommand(Command sub);
@@ -129,12 +129,15 @@ class Command {
   const Styles& styles() const { return styles_; }
   std::size_t term_width() const { return term_width_; }
   const std::vector<Arg>& args() const { return args_; }
-  // In declaration order; after freeze(), the `help` subcommand last if it was added.
+  // In declaration order.
   const std::vector<Command>& subcommands() const { return subcommands_; }
   const Command* find_subcommand(std::string_view name) const;
+  // The `help` subcommand of a command that has subcommands but declares no
+  // `help`, shared by all such commands; else null. The help lists it last.
+  const Command* added_help_subcommand() const;
   bool is_subcommand_required() const { return subcommand_required_; }
   const std::optional<std::size_t>& display_order() const { return display_order_; }
-  // Whether this is the `help` subcommand that freeze() added.
+  // Whether this is the added `help` subcommand.
   bool is_help_subcommand() const { return help_subcommand_; }
   // The names from the top command down to this one, blank-separated, as the
   // version text shows them: "tool remote add"; the name for a top command.
