@@ -106,7 +106,7 @@ usage_error "vcs remote: a subcommand is required" \
   $'error: \'vcs remote\' requires a subcommand but one was not provided\n  [subcommands: add, remove, help]\n\nUsage: vcs remote [OPTIONS] <COMMAND>\n\n'"$more" \
   vcs remote
 usage_error "vcs commit: its own required option, in its usage line" \
-  $'error: the following required argument was not provided: --message <MSG>\n\nUsage: vcs commit --message <MSG>\n\n'"$more" \
+  $'error: the following required argument was not provided: --message <MSG>\n\nUsage: vcs commit --all --message <MSG>\n\n'"$more" \
   vcs commit -a
 capture vcs help remote add
 help_of_add=$out
