@@ -500,6 +500,57 @@ TEST(ManPage, SynopsisNamesEachValueOnce) {
   }
 }
 
+// A tool of two levels, for the pages and completions of subcommands.
+cli::Command vcs_command() {
+  cli::Command vcs("tool");
+  vcs.version("1.0")
+      .about("Keeps history")
+      .arg(cli::Arg("verbose")
+               .short_name(U'v')
+               .long_name("verbose")
+               .action(cli::ArgAction::SetTrue)
+               .global()
+               .help("Say more"))
+      .subcommand(cli::Command("remote")
+                      .about("Manage remotes")
+                      .subcommand_required()
+                      .subcommand(cli::Command("add")
+                                      .about("Add a remote")
+                                      .arg(cli::Arg("fetch").long_name("fetch").action(
+                                          cli::ArgAction::SetTrue))
+                                      .arg(cli::Arg("name").value_name("NAME").required())
+                                      .arg(cli::Arg("url").value_name("URL").required()))
+                      .subcommand(cli::Command("remove").arg(cli::Arg("name").required())))
+      .subcommand(
+          cli::Command("commit")
+              .about("Record changes")
+              .arg(cli::Arg("message").short_name(U'm').long_name("message").value_name("MSG"))
+              .arg(cli::Arg("file").short_name(U'F').long_name("file").value_hint(
+                  cli::ValueHint::File)));
+  vcs.freeze();
+  return vcs;
+}
+
+TEST(ManPage, EachSubcommandHasASubsectionNamedByItsPath) {
+  const auto command = vcs_command();
+  const auto page = cli::man_page(command, "tool", "2026-01-02");
+  for (const char* part :
+       {".SH SYNOPSIS\n\\fBtool\\fR [OPTIONS] \\fI[COMMAND]\\fR\n",
+        ".SH COMMANDS\n.SS tool remote\nManage remotes\n"
+        ".PP\n\\fBtool remote\\fR [OPTIONS] \\fI<COMMAND>\\fR\n",
+        ".SS tool remote add\nAdd a remote\n.PP\n\\fBtool remote add\\fR [OPTIONS] \\fI<NAME>\\fR "
+        "\\fI<URL>\\fR\n.TP\n\\fI<NAME>\\fR\n",
+        ".SS tool commit\n", ".SS tool remote remove\n"}) {
+    EXPECT_NE(page.find(part), std::string::npos) << part << "\nin\n" << page;
+  }
+  EXPECT_LT(page.find(".SS tool remote add"), page.find(".SS tool remote remove"));
+  EXPECT_EQ(page.find(".SS tool help"), std::string::npos);
+  Scratch scratch;
+  write(scratch.path() / "page.1", page);
+  EXPECT_EQ(checked_output(bash_c("mandoc -T lint -W warning page.1", {}), scratch.path()), "");
+  EXPECT_EQ(checked_output(bash_c("groff -man -ww -z page.1", {}), scratch.path()), "");
+}
+
 // Every text of a page carries an attempt to start a request of its own.
 TEST(ManPage, NoTextStartsARequestOrBreaksALine) {
   const std::string inject = "x\n.so secret.txt\n'so secret.txt\n\n \\\n.";
