@@ -1,9 +1,11 @@
 #include "vennastrel/cli/completion.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
+#include "vennastrel/cli/help.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
@@ -66,6 +68,31 @@ std::vector<Option> options_of(const Command& command) {
     options.push_back(std::move(option));
   }
   return options;
+}
+
+// One command of the tree: its options and its subcommands, by the names a
+// shell can offer, each with the index of its own level.
+struct Level {
+  std::vector<Option> options;
+  std::vector<std::pair<std::string, std::size_t>> subcommands;
+};
+
+std::size_t add_level(std::vector<Level>& levels, const Command& command) {
+  const std::size_t index = levels.size();
+  levels.push_back({options_of(command), {}});
+  for (const Command* sub : displayed_subcommands(command)) {
+    if (!offerable(sub->name())) continue;
+    const std::size_t below = add_level(levels, *sub);
+    levels[index].subcommands.emplace_back(sub->name(), below);
+  }
+  return index;
+}
+
+// The command first, then each subcommand, depth first.
+std::vector<Level> levels_of(const Command& command) {
+  std::vector<Level> levels;
+  add_level(levels, command);
+  return levels;
 }
 
 // Single-quoted for bash and zsh: every character stands for itself.
@@ -191,7 +218,25 @@ OptionTable option_table(const std::vector<Option>& options, int first, Item&& i
   return table;
 }
 
-std::string bash_script(const std::vector<Option>& options, std::string_view program) {
+// The spellings of the flags that end the parse at any level.
+std::vector<std::string> stop_spellings(const std::vector<Level>& levels) {
+  std::vector<std::string> names;
+  for (const auto& level : levels) {
+    for (const auto& name : stop_spellings(level.options)) {
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// A case pattern matching "LEVEL:name" for each name.
+std::string level_pattern(std::size_t level, const std::vector<std::string>& names) {
+  std::vector<std::string> prefixed;
+  for (const auto& name : names) prefixed.push_back(std::to_string(level) + ":" + name);
+  return case_pattern(prefixed);
+}
+
+std::string bash_script(const std::vector<Level>& levels, std::string_view program) {
   const auto function = completion_function_name(program);
   std::string s;
   s += "# bash completion for " + std::string(program) +
@@ -217,6 +262,7 @@ std::string bash_script(const std::vector<Option>& options, std::string_view pro
 )";
   s += function + "() {\n";
   s += "  local raw=${COMP_WORDS[COMP_CWORD]} prev= option= lead= cur= mode= word i j REPLY\n";
+  s += "  local level=0 awaiting=\n";
   s += "  local -a used=() candidates=()\n";
   s += "  COMPREPLY=()\n";
   s += "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD-1]}\n";
@@ -224,11 +270,30 @@ std::string bash_script(const std::vector<Option>& options, std::string_view pro
   s += "    " + function + "_unquote \"${COMP_WORDS[i]}\"\n";
   s += "    case $REPLY in\n";
   s += "      --) mode=files; break ;;\n";
-  if (const auto stops = stop_spellings(options); !stops.empty()) {
+  if (const auto stops = stop_spellings(levels); !stops.empty()) {
     s += "      " + case_pattern(stops) + ") return 0 ;;  # the parse ends there\n";
   }
-  s += R"(    esac
-    used+=("${REPLY%%=*}")
+  // A subcommand's name where no option awaits a value moves down a level,
+  // whose options are its own; an option that takes a value awaits the next word.
+  std::string moves;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    for (const auto& [name, below] : levels[i].subcommands) {
+      moves += "        " + level_pattern(i, {name}) + ") level=" + std::to_string(below) +
+               " used=(); continue ;;\n";
+    }
+    for (const auto& option : levels[i].options) {
+      if (option.takes_values) {
+        moves += "        " + level_pattern(i, option.spellings()) + ") awaiting=1 ;;\n";
+      }
+    }
+  }
+  s += "    esac\n";
+  if (!moves.empty()) {
+    s += "    if [[ -n $awaiting ]]; then\n      awaiting=\n    else\n      case $level:$REPLY "
+         "in\n" +
+         moves + "      esac\n    fi\n";
+  }
+  s += R"(    used+=("${REPLY%%=*}")
   done
   # "--option=value" arrives as "--option" "=" "value" where "=" breaks words.
   if [[ -n $mode ]]; then
@@ -245,17 +310,41 @@ std::string bash_script(const std::vector<Option>& options, std::string_view pro
 )";
   s += "  " + function + "_unquote \"$option\"; option=$REPLY\n";
   s += "  " + function + "_unquote \"$raw\"; cur=$REPLY\n";
-  s += value_case(options, "", [](const Option& option) -> std::string {
-    if (option.values.empty()) return "      return 0 ;;  # no list of values to offer from\n";
-    std::vector<std::string> texts;
-    for (const auto& value : option.values) texts.push_back(value.text);
-    return "      candidates=(" + quoted_words(texts, sh_quote).substr(1) + ") mode=words ;;\n";
-  });
-  const auto table = option_table(options, 0, [](const std::string&, const Option&) { return ""; });
+  std::string values, tables, names;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    for (const auto& option : levels[i].options) {
+      if (!option.takes_values) continue;
+      values += "    " + level_pattern(i, option.spellings()) + ")\n";
+      if (option.values.empty()) {
+        values += "      return 0 ;;  # no list of values to offer from\n";
+        continue;
+      }
+      std::vector<std::string> texts;
+      for (const auto& value : option.values) texts.push_back(value.text);
+      values +=
+          "      candidates=(" + quoted_words(texts, sh_quote).substr(1) + ") mode=words ;;\n";
+    }
+    const auto table =
+        option_table(levels[i].options, 0, [](const std::string&, const Option&) { return ""; });
+    tables += "      " + std::to_string(i) + ") names=(" + table.names + ") of=(" + table.of +
+              ") again=(" + table.again + ") ;;\n";
+    std::vector<std::string> subcommands;
+    for (const auto& [name, below] : levels[i].subcommands) subcommands.push_back(name);
+    if (!subcommands.empty()) {
+      names += "      " + std::to_string(i) + ") candidates=(" +
+               quoted_words(subcommands, sh_quote).substr(1) + ") mode=words ;;\n";
+    }
+  }
+  if (!values.empty()) s += "  case $level:$option in\n" + values + "  esac\n";
+  if (!names.empty()) {
+    s += "  # Where a value would go, the subcommands' names.\n";
+    s += "  if [[ -z $mode && $cur != -* ]]; then\n    case $level in\n" + names +
+         "    esac\n  fi\n";
+  }
   s += "  if [[ -z $mode && $cur == -* ]]; then\n";
   s += "    # Each spelling, the option it names, and whether that option may be given again.\n";
-  s += "    local -a names=(" + table.names + ") of=(" + table.of + ") again=(" + table.again +
-       ") taken=()\n";
+  s += "    local -a names=() of=() again=() taken=()\n";
+  s += "    case $level in\n" + tables + "    esac\n";
   s += R"(    for word in "${used[@]}"; do
       for ((j = 0; j < ${#names[@]}; j++)); do
         [[ $word == "${names[j]}" ]] && taken[of[j]]=1
@@ -499,10 +588,11 @@ fallible::Result<std::string, std::string> completion_script(const Command& comm
                                                              std::string_view program) {
   command.expect_frozen();
   if (auto problem = completion_program_problem(program)) return fallible::fail(*problem);
-  const auto options = options_of(command);
+  const auto levels = levels_of(command);
+  const auto& options = levels.front().options;
   switch (shell) {
     case Shell::Bash:
-      return bash_script(options, program);
+      return bash_script(levels, program);
     case Shell::Zsh:
       return zsh_script(options, program);
     case Shell::Fish:

@@ -531,6 +531,35 @@ cli::Command vcs_command() {
   return vcs;
 }
 
+// The subcommands' names where a value would go, then each subcommand's own
+// options, the globals from above among them.
+const std::vector<std::pair<std::string, Candidates>> kSubcommandLines = {
+    {"tool ", {"commit", "help", "remote"}},
+    {"tool re", {"remote"}},
+    {"tool -v remote ", {"add", "help", "remove"}},
+    {"tool remote add --", {"--fetch", "--help", "--verbose", "--version"}},
+    {"tool -v remote add --f", {"--fetch"}},
+    {"tool remote add --verbose --v", {"--version"}},
+    {"tool commit -m ", {}},
+    {"tool commit -m remote --", {"--file", "--help", "--verbose", "--version"}},
+    {"tool remote add origin ", {"a.txt"}},
+    {"tool -h ", {}},
+    {"tool remote -h --", {}},
+    {"tool --", {"--help", "--verbose", "--version"}},
+};
+
+TEST(CompletionScript, BashCompletesSubcommandsThenTheirOwnOptions) {
+  Shells shells;
+  write(shells.play() / "a.txt", "");
+  std::vector<std::string> lines;
+  for (const auto& [line, expected] : kSubcommandLines) lines.push_back(line);
+  const auto offers =
+      shells.offered(Shell::Bash, "tool", script_for(vcs_command(), Shell::Bash), lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(offers[i], kSubcommandLines[i].second) << lines[i];
+  }
+}
+
 TEST(ManPage, EachSubcommandHasASubsectionNamedByItsPath) {
   const auto command = vcs_command();
   const auto page = cli::man_page(command, "tool", "2026-01-02");
