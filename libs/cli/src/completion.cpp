@@ -444,10 +444,11 @@ std::string zsh_script(const std::vector<Option>& options, std::string_view prog
 
 // The fish function that prints the possible values of `option`, one a line
 // with the description after a tab, as fish reads them.
-std::string fish_values_function(const std::string& prefix, const Option& option) {
-  return prefix + (option.long_name.empty()
-                       ? "_values_short" + completion_function_name(option.short_name)
-                       : "_values_long" + completion_function_name(option.long_name));
+std::string fish_values_function(const std::string& prefix, std::size_t level,
+                                 const Option& option) {
+  return prefix + "_values" + std::to_string(level) +
+         (option.long_name.empty() ? "_short" + completion_function_name(option.short_name)
+                                   : "_long" + completion_function_name(option.long_name));
 }
 
 // `text` with each key replaced by its value.
@@ -500,10 +501,37 @@ function {prefix}_may_offer --argument-names long short repeatable takes_value
 end
 )";
 
-std::string fish_script(const std::vector<Option>& options, std::string_view program) {
+// The level of the command whose options the line is at: a subcommand's name
+// where no option awaits a value moves down.
+std::string fish_level_function(const std::string& prefix, const std::vector<Level>& levels) {
+  std::string cases;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    for (const auto& [name, below] : levels[i].subcommands) {
+      cases += "            case " + fish_quote(std::to_string(i) + ":" + name) +
+               "\n                set level " + std::to_string(below) + "\n";
+    }
+    for (const auto& option : levels[i].options) {
+      if (!option.takes_values) continue;
+      std::vector<std::string> spellings;
+      for (const auto& name : option.spellings())
+        spellings.push_back(std::to_string(i) + ":" + name);
+      cases += "            case" + quoted_words(spellings, fish_quote) +
+               "\n                set awaiting 1\n";
+    }
+  }
+  std::string s = "function " + prefix + "_level\n    set -l level 0\n    set -l awaiting\n";
+  s += "    for token in (commandline -opc)[2..-1]\n        test \"$token\" = --; and break\n";
+  s += "        if test -n \"$awaiting\"\n            set awaiting\n            continue\n        "
+       "end\n";
+  if (!cases.empty()) s += "        switch \"$level:$token\"\n" + cases + "        end\n";
+  s += "    end\n    echo $level\nend\n";
+  return s;
+}
+
+std::string fish_script(const std::vector<Level>& levels, std::string_view program) {
   const auto prefix = "_" + completion_function_name(program);
   const std::string quoted_program = fish_quote(program);
-  const auto stops = stop_spellings(options);
+  const auto stops = stop_spellings(levels);
   std::string s;
   s += "# fish completion for " + std::string(program) +
        ", generated from its command-line declaration.\n";
@@ -513,32 +541,46 @@ std::string fish_script(const std::vector<Option>& options, std::string_view pro
           ? ""
           : "        contains -- $token" + quoted_words(stops, fish_quote) + "; and return 0\n";
   s += filled(kFishHelpers, {{"{prefix}", prefix}, {"{stops}\n", stops_line}});
-  for (const auto& option : options) {
-    if (option.values.empty()) continue;
-    s += "function " + fish_values_function(prefix, option) + "\n";
-    s += "    printf '%s\\n'";
-    for (const auto& value : option.values) {
-      s += " " + fish_quote(value.text);
-      if (!value.help.empty()) s += "\\t" + fish_quote(one_line(value.help));
+  s += fish_level_function(prefix, levels);
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    for (const auto& option : levels[i].options) {
+      if (option.values.empty()) continue;
+      s += "function " + fish_values_function(prefix, i, option) + "\n";
+      s += "    printf '%s\\n'";
+      for (const auto& value : option.values) {
+        s += " " + fish_quote(value.text);
+        if (!value.help.empty()) s += "\\t" + fish_quote(one_line(value.help));
+      }
+      s += "\nend\n";
     }
-    s += "\nend\n";
   }
   s += "complete -c " + quoted_program + " -n " + fish_quote(prefix + "_stopped") + " -f\n";
-  for (const auto& option : options) {
-    std::string line = "complete -c " + quoted_program;
-    line += " -n " +
-            fish_quote(prefix + "_may_offer " + fish_quote(option.long_name) + " " +
-                       fish_quote(option.short_name) + " " + (option.repeatable ? "yes" : "no") +
-                       " " + (option.takes_values ? "yes" : "no"));
-    if (!option.long_name.empty()) line += " -l " + fish_quote(option.long_name);
-    if (!option.short_name.empty()) line += " -s " + fish_quote(option.short_name);
-    if (!option.help.empty()) line += " -d " + fish_quote(one_line(option.help));
-    if (option.takes_values && option.values.empty()) {
-      line += " -x";  // a value, but no list to offer from
-    } else if (option.takes_values) {
-      line += " -x -a " + fish_quote("(" + fish_values_function(prefix, option) + ")");
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const std::string at_level = "test (" + prefix + "_level) = " + std::to_string(i) + "; and ";
+    if (!levels[i].subcommands.empty()) {
+      // Where a value would go, the subcommands' names rather than files.
+      std::vector<std::string> names;
+      for (const auto& [name, below] : levels[i].subcommands) names.push_back(name);
+      s += "complete -c " + quoted_program + " -n " +
+           fish_quote(at_level + "not " + prefix + "_stopped") + " -f -a " +
+           fish_quote(quoted_words(names, fish_quote).substr(1)) + "\n";
     }
-    s += line + "\n";
+    for (const auto& option : levels[i].options) {
+      std::string line = "complete -c " + quoted_program;
+      line += " -n " +
+              fish_quote(at_level + prefix + "_may_offer " + fish_quote(option.long_name) + " " +
+                         fish_quote(option.short_name) + " " + (option.repeatable ? "yes" : "no") +
+                         " " + (option.takes_values ? "yes" : "no"));
+      if (!option.long_name.empty()) line += " -l " + fish_quote(option.long_name);
+      if (!option.short_name.empty()) line += " -s " + fish_quote(option.short_name);
+      if (!option.help.empty()) line += " -d " + fish_quote(one_line(option.help));
+      if (option.takes_values && option.values.empty()) {
+        line += " -x";  // a value, but no list to offer from
+      } else if (option.takes_values) {
+        line += " -x -a " + fish_quote("(" + fish_values_function(prefix, i, option) + ")");
+      }
+      s += line + "\n";
+    }
   }
   return s;
 }
@@ -596,7 +638,7 @@ fallible::Result<std::string, std::string> completion_script(const Command& comm
     case Shell::Zsh:
       return zsh_script(options, program);
     case Shell::Fish:
-      return fish_script(options, program);
+      return fish_script(levels, program);
   }
   return fallible::fail(std::string("unknown shell"));
 }

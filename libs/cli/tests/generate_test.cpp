@@ -548,15 +548,16 @@ const std::vector<std::pair<std::string, Candidates>> kSubcommandLines = {
     {"tool --", {"--help", "--verbose", "--version"}},
 };
 
-TEST(CompletionScript, BashCompletesSubcommandsThenTheirOwnOptions) {
+TEST(CompletionScript, SubcommandsThenTheirOwnOptions) {
   Shells shells;
   write(shells.play() / "a.txt", "");
   std::vector<std::string> lines;
   for (const auto& [line, expected] : kSubcommandLines) lines.push_back(line);
-  const auto offers =
-      shells.offered(Shell::Bash, "tool", script_for(vcs_command(), Shell::Bash), lines);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(offers[i], kSubcommandLines[i].second) << lines[i];
+  for (const auto shell : {Shell::Bash, Shell::Fish}) {
+    const auto offers = shells.offered(shell, "tool", script_for(vcs_command(), shell), lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(offers[i], kSubcommandLines[i].second) << name_of(shell) << ": " << lines[i];
+    }
   }
 }
 
