@@ -179,19 +179,6 @@ std::vector<std::string> stop_spellings(const std::vector<Option>& options) {
   return names;
 }
 
-// `case $option in ... esac` with a branch for each option that takes values,
-// holding what `body` writes for it; `open` starts a pattern ("(" for zsh).
-template <typename Body>
-std::string value_case(const std::vector<Option>& options, std::string_view open, Body&& body) {
-  std::string branches;
-  for (const auto& option : options) {
-    if (!option.takes_values) continue;
-    branches +=
-        "    " + std::string(open) + case_pattern(option.spellings()) + ")\n" + body(option);
-  }
-  return branches.empty() ? std::string() : "  case $option in\n" + branches + "  esac\n";
-}
-
 // The option table the bash and zsh scripts share: every spelling, its entry
 // for the shell, the option it names (counted from `first`), and for each
 // option whether it may be given again; each a list of words for an array.
@@ -236,6 +223,44 @@ std::string level_pattern(std::size_t level, const std::vector<std::string>& nam
   return case_pattern(prefixed);
 }
 
+// `case $level:$option in ... esac` with a branch for each option that takes
+// values, holding what `body` writes for it; `open` starts a pattern ("(" for zsh).
+template <typename Body>
+std::string value_case(const std::vector<Level>& levels, std::string_view open, Body&& body) {
+  std::string branches;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    for (const auto& option : levels[i].options) {
+      if (!option.takes_values) continue;
+      branches +=
+          "    " + std::string(open) + level_pattern(i, option.spellings()) + ")\n" + body(option);
+    }
+  }
+  return branches.empty() ? std::string() : "  case $level:$option in\n" + branches + "  esac\n";
+}
+
+// The branches that follow the words to the level of the command the line is
+// at: a subcommand's name where no option awaits a value moves down, and an
+// option that takes a value awaits the next word. Empty when nothing moves.
+std::string level_moves(const std::vector<Level>& levels, std::string_view open) {
+  std::string moves;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    for (const auto& [name, below] : levels[i].subcommands) {
+      moves += "        " + std::string(open) + level_pattern(i, {name}) +
+               ") level=" + std::to_string(below) + " used=(); continue ;;\n";
+    }
+    for (const auto& option : levels[i].options) {
+      if (option.takes_values) {
+        moves += "        " + std::string(open) + level_pattern(i, option.spellings()) +
+                 ") awaiting=1 ;;\n";
+      }
+    }
+  }
+  if (moves.empty()) return moves;
+  return "    if [[ -n $awaiting ]]; then\n      awaiting=\n    else\n      case $level:$word "
+         "in\n" +
+         moves + "      esac\n    fi\n";
+}
+
 std::string bash_script(const std::vector<Level>& levels, std::string_view program) {
   const auto function = completion_function_name(program);
   std::string s;
@@ -273,26 +298,8 @@ std::string bash_script(const std::vector<Level>& levels, std::string_view progr
   if (const auto stops = stop_spellings(levels); !stops.empty()) {
     s += "      " + case_pattern(stops) + ") return 0 ;;  # the parse ends there\n";
   }
-  // A subcommand's name where no option awaits a value moves down a level,
-  // whose options are its own; an option that takes a value awaits the next word.
-  std::string moves;
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    for (const auto& [name, below] : levels[i].subcommands) {
-      moves += "        " + level_pattern(i, {name}) + ") level=" + std::to_string(below) +
-               " used=(); continue ;;\n";
-    }
-    for (const auto& option : levels[i].options) {
-      if (option.takes_values) {
-        moves += "        " + level_pattern(i, option.spellings()) + ") awaiting=1 ;;\n";
-      }
-    }
-  }
-  s += "    esac\n";
-  if (!moves.empty()) {
-    s += "    if [[ -n $awaiting ]]; then\n      awaiting=\n    else\n      case $level:$REPLY "
-         "in\n" +
-         moves + "      esac\n    fi\n";
-  }
+  s += "    esac\n    word=$REPLY\n";
+  s += level_moves(levels, "");
   s += R"(    used+=("${REPLY%%=*}")
   done
   # "--option=value" arrives as "--option" "=" "value" where "=" breaks words.
@@ -310,20 +317,14 @@ std::string bash_script(const std::vector<Level>& levels, std::string_view progr
 )";
   s += "  " + function + "_unquote \"$option\"; option=$REPLY\n";
   s += "  " + function + "_unquote \"$raw\"; cur=$REPLY\n";
-  std::string values, tables, names;
+  s += value_case(levels, "", [](const Option& option) -> std::string {
+    if (option.values.empty()) return "      return 0 ;;  # no list of values to offer from\n";
+    std::vector<std::string> texts;
+    for (const auto& value : option.values) texts.push_back(value.text);
+    return "      candidates=(" + quoted_words(texts, sh_quote).substr(1) + ") mode=words ;;\n";
+  });
+  std::string tables, names;
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    for (const auto& option : levels[i].options) {
-      if (!option.takes_values) continue;
-      values += "    " + level_pattern(i, option.spellings()) + ")\n";
-      if (option.values.empty()) {
-        values += "      return 0 ;;  # no list of values to offer from\n";
-        continue;
-      }
-      std::vector<std::string> texts;
-      for (const auto& value : option.values) texts.push_back(value.text);
-      values +=
-          "      candidates=(" + quoted_words(texts, sh_quote).substr(1) + ") mode=words ;;\n";
-    }
     const auto table =
         option_table(levels[i].options, 0, [](const std::string&, const Option&) { return ""; });
     tables += "      " + std::to_string(i) + ") names=(" + table.names + ") of=(" + table.of +
@@ -335,7 +336,6 @@ std::string bash_script(const std::vector<Level>& levels, std::string_view progr
                quoted_words(subcommands, sh_quote).substr(1) + ") mode=words ;;\n";
     }
   }
-  if (!values.empty()) s += "  case $level:$option in\n" + values + "  esac\n";
   if (!names.empty()) {
     s += "  # Where a value would go, the subcommands' names.\n";
     s += "  if [[ -z $mode && $cur != -* ]]; then\n    case $level in\n" + names +
@@ -371,25 +371,26 @@ std::string bash_script(const std::vector<Level>& levels, std::string_view progr
   return s;
 }
 
-std::string zsh_script(const std::vector<Option>& options, std::string_view program) {
+std::string zsh_script(const std::vector<Level>& levels, std::string_view program) {
   const auto function = completion_function_name(program);
   std::string s;
   s += "#compdef " + std::string(program) + "\n";
   s += "# zsh completion for " + std::string(program) +
        ", generated from its command-line declaration.\n";
   s += function + "() {\n";
-  s += R"(  local cur=${words[CURRENT]} prev=${words[CURRENT-1]} option word i j
+  s += R"(  local cur=${words[CURRENT]} prev=${words[CURRENT-1]} option word i j level=0 awaiting=
   local -a used names items of again taken offered values
   for (( i = 2; i < CURRENT; i++ )); do
     word=${(Q)words[i]}
     case $word in
       (--) _files; return ;;
 )";
-  if (const auto stops = stop_spellings(options); !stops.empty()) {
+  if (const auto stops = stop_spellings(levels); !stops.empty()) {
     s += "      (" + case_pattern(stops) + ") return 1 ;;  # the parse ends there\n";
   }
-  s += R"(    esac
-    used+=("${word%%=*}")
+  s += "    esac\n";
+  s += level_moves(levels, "(");
+  s += R"(    used+=("${word%%=*}")
   done
   if [[ $cur == --*=* ]]; then
     option=${(Q)${cur%%=*}}
@@ -398,7 +399,7 @@ std::string zsh_script(const std::vector<Option>& options, std::string_view prog
     option=${(Q)prev}
   fi
 )";
-  s += value_case(options, "(", [](const Option& option) -> std::string {
+  s += value_case(levels, "(", [](const Option& option) -> std::string {
     // Without a list of values there is nothing to offer; the message says what is expected.
     if (option.values.empty()) {
       return "      _message -e values " + zsh_message(option.value_names) +
@@ -411,15 +412,32 @@ std::string zsh_script(const std::vector<Option>& options, std::string_view prog
     return "      values=(" + items +
            ")\n      _describe -t values 'value' values\n      return ;;\n";
   });
-  const auto table = option_table(options, 1, [](const std::string& name, const Option& option) {
-    return describe_item(name, option.help);
-  });
+  std::string tables, names;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const auto table =
+        option_table(levels[i].options, 1, [](const std::string& name, const Option& option) {
+          return describe_item(name, option.help);
+        });
+    tables += "      (" + std::to_string(i) + ")\n        names=(" + table.names +
+              ")\n        items=(" + table.items + ")\n        of=(" + table.of + ") again=(" +
+              table.again + ") ;;\n";
+    std::string items;
+    for (const auto& [name, below] : levels[i].subcommands) {
+      items += (items.empty() ? "" : " ") + describe_item(name, "");
+    }
+    if (!items.empty()) {
+      names += "      (" + std::to_string(i) + ")\n        values=(" + items +
+               ")\n        _describe -t commands 'command' values\n        return ;;\n";
+    }
+  }
+  if (!names.empty()) {
+    s += "  # Where a value would go, the subcommands' names.\n";
+    s += "  if [[ $cur != -* ]]; then\n    case $level in\n" + names + "    esac\n  fi\n";
+  }
   s += "  if [[ $cur == -* ]]; then\n";
   s += "    # Each spelling, its entry for _describe, the option it names, and whether\n";
   s += "    # that option may be given again.\n";
-  s += "    names=(" + table.names + ")\n";
-  s += "    items=(" + table.items + ")\n";
-  s += "    of=(" + table.of + ") again=(" + table.again + ")\n";
+  s += "    case $level in\n" + tables + "    esac\n";
   s += R"(    for word in $used; do
       for (( j = 1; j <= $#names; j++ )); do
         [[ $word == "$names[j]" ]] && taken[of[j]]=1
@@ -631,12 +649,11 @@ fallible::Result<std::string, std::string> completion_script(const Command& comm
   command.expect_frozen();
   if (auto problem = completion_program_problem(program)) return fallible::fail(*problem);
   const auto levels = levels_of(command);
-  const auto& options = levels.front().options;
   switch (shell) {
     case Shell::Bash:
       return bash_script(levels, program);
     case Shell::Zsh:
-      return zsh_script(options, program);
+      return zsh_script(levels, program);
     case Shell::Fish:
       return fish_script(levels, program);
   }

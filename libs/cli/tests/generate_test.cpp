@@ -553,7 +553,7 @@ TEST(CompletionScript, SubcommandsThenTheirOwnOptions) {
   write(shells.play() / "a.txt", "");
   std::vector<std::string> lines;
   for (const auto& [line, expected] : kSubcommandLines) lines.push_back(line);
-  for (const auto shell : {Shell::Bash, Shell::Fish}) {
+  for (const auto shell : kShells) {
     const auto offers = shells.offered(shell, "tool", script_for(vcs_command(), shell), lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       EXPECT_EQ(offers[i], kSubcommandLines[i].second) << name_of(shell) << ": " << lines[i];
