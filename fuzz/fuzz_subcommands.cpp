@@ -50,7 +50,7 @@ void check_levels(const cli::Matches& top) {
   FUZZ_REQUIRE(top.contains("verbose"));
   const cli::Command* command = &tool();
   const cli::Matches* matches = &top;
-  std::string path = "tool";
+  std::string path = top.program_name();
   while (!matches->subcommand_name().empty()) {
     command = command->find_subcommand(matches->subcommand_name());
     FUZZ_REQUIRE(command != nullptr);  // a declared path
@@ -97,14 +97,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(diagnostic::utf8::is_valid(plain));
   switch (first.error().kind()) {
     case cli::ErrorKind::DisplayHelp:
-      FUZZ_REQUIRE(plain.find("Usage: tool") != std::string::npos);
+      FUZZ_REQUIRE(plain.find("Usage: ") != std::string::npos);
       break;
     case cli::ErrorKind::DisplayVersion:
       FUZZ_REQUIRE(plain.starts_with("tool") && plain.ends_with(".0\n"));
       break;
-    default:
+    case cli::ErrorKind::InvalidValue:
+    case cli::ErrorKind::ValueValidation:
       FUZZ_REQUIRE(plain.starts_with("error: "));
-      FUZZ_REQUIRE(plain.find("\n\nUsage: tool") != std::string::npos);
+      break;
+    default:
+      // The usage line of the command where the parse stopped, after the program's name.
+      FUZZ_REQUIRE(plain.starts_with("error: "));
+      FUZZ_REQUIRE(plain.find("\n\nUsage: ") != std::string::npos);
       FUZZ_REQUIRE(plain.ends_with("\n\nFor more information, try '--help'.\n"));
       break;
   }
