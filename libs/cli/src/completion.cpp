@@ -32,9 +32,10 @@ struct Option {
   std::string short_name;  // the letter; empty likewise
   bool takes_values = false;
   bool repeatable = false;
-  bool ends_parse = false;            // shows the help or the version
-  std::vector<PossibleValue> values;  // the visible ones a shell can offer
-  std::string value_names;            // "<N>", for a value without possible values
+  bool ends_parse = false;              // shows the help or the version
+  std::vector<PossibleValue> values;    // the visible ones a shell can offer
+  std::string value_names;              // "<N>", for a value without possible values
+  ValueHint hint = ValueHint::Unknown;  // what to offer for a value without possible values
   std::string help;
 
   std::vector<std::string> spellings() const {
@@ -64,6 +65,7 @@ std::vector<Option> options_of(const Command& command) {
       if (!value.hidden && offerable(value.text)) option.values.push_back(value);
     }
     option.value_names = value_names_form(arg);
+    option.hint = arg.value_hint();
     option.help = arg.help();
     options.push_back(std::move(option));
   }
@@ -75,11 +77,21 @@ std::vector<Option> options_of(const Command& command) {
 struct Level {
   std::vector<Option> options;
   std::vector<std::pair<std::string, std::size_t>> subcommands;
+  // What a positional takes, by the first positional's hint: most commands
+  // have one kind of positional.
+  ValueHint positional = ValueHint::Unknown;
 };
+
+ValueHint positional_hint(const Command& command) {
+  for (const auto& arg : command.args()) {
+    if (arg.is_positional() && !arg.is_hidden()) return arg.value_hint();
+  }
+  return ValueHint::Unknown;
+}
 
 std::size_t add_level(std::vector<Level>& levels, const Command& command) {
   const std::size_t index = levels.size();
-  levels.push_back({options_of(command), {}});
+  levels.push_back({options_of(command), {}, positional_hint(command)});
   for (const Command* sub : displayed_subcommands(command)) {
     if (!offerable(sub->name())) continue;
     const std::size_t below = add_level(levels, *sub);
@@ -205,6 +217,73 @@ OptionTable option_table(const std::vector<Option>& options, int first, Item&& i
   return table;
 }
 
+// The bash statement for a value of this hint: a mode of the final lookup, or
+// nothing for free text and numbers.
+std::string bash_hint_mode(ValueHint hint) {
+  switch (hint) {
+    case ValueHint::Directory:
+      return "mode=dirs";
+    case ValueHint::Command:
+      return "mode=commands";
+    case ValueHint::Hostname:
+      return "mode=hosts";
+    case ValueHint::User:
+      return "mode=users";
+    case ValueHint::Other:
+    case ValueHint::Url:
+      return "return 0";
+    case ValueHint::Unknown:
+    case ValueHint::File:
+    case ValueHint::Executable:
+      break;
+  }
+  return "mode=files";
+}
+
+// The zsh function call that offers a value of this hint; empty for none.
+std::string zsh_hint_call(ValueHint hint) {
+  switch (hint) {
+    case ValueHint::Directory:
+      return "_files -/";
+    case ValueHint::Command:
+      return "_command_names -e";
+    case ValueHint::Hostname:
+      return "_hosts";
+    case ValueHint::User:
+      return "_users";
+    case ValueHint::Other:
+    case ValueHint::Url:
+      return "";
+    case ValueHint::Unknown:
+    case ValueHint::File:
+    case ValueHint::Executable:
+      break;
+  }
+  return "_files";
+}
+
+// The fish arguments of `complete` for a value of this hint.
+std::string fish_hint_arguments(ValueHint hint) {
+  switch (hint) {
+    case ValueHint::Directory:
+      return " -x -a '(__fish_complete_directories)'";
+    case ValueHint::Command:
+      return " -x -a '(__fish_complete_command)'";
+    case ValueHint::Hostname:
+      return " -x -a '(__fish_print_hostnames)'";
+    case ValueHint::User:
+      return " -x -a '(__fish_complete_users)'";
+    case ValueHint::Other:
+    case ValueHint::Url:
+      return " -x";  // free text: nothing to offer
+    case ValueHint::Unknown:
+    case ValueHint::File:
+    case ValueHint::Executable:
+      break;
+  }
+  return " -r -F";
+}
+
 // The spellings of the flags that end the parse at any level.
 std::vector<std::string> stop_spellings(const std::vector<Level>& levels) {
   std::vector<std::string> names;
@@ -318,7 +397,7 @@ std::string bash_script(const std::vector<Level>& levels, std::string_view progr
   s += "  " + function + "_unquote \"$option\"; option=$REPLY\n";
   s += "  " + function + "_unquote \"$raw\"; cur=$REPLY\n";
   s += value_case(levels, "", [](const Option& option) -> std::string {
-    if (option.values.empty()) return "      return 0 ;;  # no list of values to offer from\n";
+    if (option.values.empty()) return "      " + bash_hint_mode(option.hint) + " ;;\n";
     std::vector<std::string> texts;
     for (const auto& value : option.values) texts.push_back(value.text);
     return "      candidates=(" + quoted_words(texts, sh_quote).substr(1) + ") mode=words ;;\n";
@@ -334,10 +413,13 @@ std::string bash_script(const std::vector<Level>& levels, std::string_view progr
     if (!subcommands.empty()) {
       names += "      " + std::to_string(i) + ") candidates=(" +
                quoted_words(subcommands, sh_quote).substr(1) + ") mode=words ;;\n";
+    } else if (levels[i].positional != ValueHint::Unknown &&
+               levels[i].positional != ValueHint::File) {
+      names += "      " + std::to_string(i) + ") " + bash_hint_mode(levels[i].positional) + " ;;\n";
     }
   }
   if (!names.empty()) {
-    s += "  # Where a value would go, the subcommands' names.\n";
+    s += "  # Where a value would go, the subcommands' names, or what the positionals take.\n";
     s += "  if [[ -z $mode && $cur != -* ]]; then\n    case $level in\n" + names +
          "    esac\n  fi\n";
   }
@@ -363,7 +445,15 @@ std::string bash_script(const std::vector<Level>& levels, std::string_view progr
       [[ $word == "$cur"* ]] && COMPREPLY+=("$lead$word")
     done
   else
-    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+    # What the value hint asks for; file names by default.
+    local kind=-f
+    case $mode in
+      dirs) kind=-d ;;
+      commands) kind=-c ;;
+      hosts) kind='-A hostname' ;;
+      users) kind=-u ;;
+    esac
+    mapfile -t COMPREPLY < <(compgen $kind -- "$cur")
   fi
 }
 )";
@@ -400,8 +490,12 @@ std::string zsh_script(const std::vector<Level>& levels, std::string_view progra
   fi
 )";
   s += value_case(levels, "(", [](const Option& option) -> std::string {
-    // Without a list of values there is nothing to offer; the message says what is expected.
+    // Without a list of values, what the hint asks for; for free text
+    // nothing, and the message says what is expected.
     if (option.values.empty()) {
+      if (const auto call = zsh_hint_call(option.hint); !call.empty()) {
+        return "      " + call + "\n      return ;;\n";
+      }
       return "      _message -e values " + zsh_message(option.value_names) +
              "\n      return 1 ;;\n";
     }
@@ -449,9 +543,18 @@ std::string zsh_script(const std::vector<Level>& levels, std::string_view progra
     _describe -t options 'option' offered
     return
   fi
-  _files
-}
 )";
+  // What the positionals take, where the hint asks for other than files.
+  std::string positionals;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const auto hint = levels[i].positional;
+    if (hint == ValueHint::Unknown || hint == ValueHint::File) continue;
+    const auto call = zsh_hint_call(hint);
+    positionals += "    (" + std::to_string(i) + ") " +
+                   (call.empty() ? "return 1" : call + "; return") + " ;;\n";
+  }
+  if (!positionals.empty()) s += "  case $level in\n" + positionals + "  esac\n";
+  s += "  _files\n}\n";
   s += "if [[ ${funcstack[1]} == " + function + " ]]; then\n";
   s += "  " + function + " \"$@\"\n";
   s += "else\n";
@@ -575,6 +678,12 @@ std::string fish_script(const std::vector<Level>& levels, std::string_view progr
   s += "complete -c " + quoted_program + " -n " + fish_quote(prefix + "_stopped") + " -f\n";
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const std::string at_level = "test (" + prefix + "_level) = " + std::to_string(i) + "; and ";
+    if (const auto hint = levels[i].positional;
+        levels[i].subcommands.empty() && hint != ValueHint::Unknown && hint != ValueHint::File) {
+      // What the positionals take, rather than files.
+      s += "complete -c " + quoted_program + " -n " +
+           fish_quote(at_level + "not " + prefix + "_stopped") + fish_hint_arguments(hint) + "\n";
+    }
     if (!levels[i].subcommands.empty()) {
       // Where a value would go, the subcommands' names rather than files.
       std::vector<std::string> names;
@@ -593,7 +702,7 @@ std::string fish_script(const std::vector<Level>& levels, std::string_view progr
       if (!option.short_name.empty()) line += " -s " + fish_quote(option.short_name);
       if (!option.help.empty()) line += " -d " + fish_quote(one_line(option.help));
       if (option.takes_values && option.values.empty()) {
-        line += " -x";  // a value, but no list to offer from
+        line += fish_hint_arguments(option.hint);
       } else if (option.takes_values) {
         line += " -x -a " + fish_quote("(" + fish_values_function(prefix, i, option) + ")");
       }

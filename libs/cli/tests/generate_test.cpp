@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "sample_command.hpp"
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/generate.hpp"
+#include "vennastrel/cli/value_parsers.hpp"
 
 namespace {
 
@@ -333,7 +335,8 @@ TEST(CompletionScript, DeclaredTextsComeBackLiterallyAndRunNothing) {
                     {"tool --mode 'a ", {"a b"}},
                     {"tool --mode \\$", {"$(touch made-by-dollar)", "$HOME"}},
                     {"tool --mode \\[", {"[ab]"}},
-                    {"tool --count ", {}},
+                    // No hint: the shell's default, file names.
+                    {"tool --count ", {"a.dat", "b.dat"}},
                     {"tool --",
                      {"--$(touch made-by-name)", "--back\\slash", "--count", "--help", "--it's",
                       "--mode", "--st*r", "--version"}},
@@ -540,7 +543,7 @@ const std::vector<std::pair<std::string, Candidates>> kSubcommandLines = {
     {"tool remote add --", {"--fetch", "--help", "--verbose", "--version"}},
     {"tool -v remote add --f", {"--fetch"}},
     {"tool remote add --verbose --v", {"--version"}},
-    {"tool commit -m ", {}},
+    {"tool commit -m ", {"a.txt"}},  // no hint: file names
     {"tool commit -m remote --", {"--file", "--help", "--verbose", "--version"}},
     {"tool remote add origin ", {"a.txt"}},
     {"tool -h ", {}},
@@ -557,6 +560,70 @@ TEST(CompletionScript, SubcommandsThenTheirOwnOptions) {
     const auto offers = shells.offered(shell, "tool", script_for(vcs_command(), shell), lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       EXPECT_EQ(offers[i], kSubcommandLines[i].second) << name_of(shell) << ": " << lines[i];
+    }
+  }
+}
+
+TEST(CompletionScript, ValueHintsChooseWhatIsOffered) {
+  cli::Command command("tool");
+  const auto hinted = [](const char* name, cli::ValueHint hint) {
+    return cli::Arg(name).long_name(name).value_hint(hint);
+  };
+  command.arg(hinted("file", cli::ValueHint::File))
+      .arg(hinted("dir", cli::ValueHint::Directory))
+      .arg(hinted("exe", cli::ValueHint::Executable))
+      .arg(hinted("cmd", cli::ValueHint::Command))
+      .arg(hinted("host", cli::ValueHint::Hostname))
+      .arg(hinted("user", cli::ValueHint::User))
+      .arg(hinted("url", cli::ValueHint::Url))
+      .arg(cli::Arg("count").long_name("count").value_parser(cli::integer_parser<int>()))
+      .arg(cli::Arg("any").long_name("any"))
+      .arg(cli::Arg("target").value_hint(cli::ValueHint::Directory));
+  struct Case {
+    std::string line;
+    std::vector<std::string> present;  // each among the candidates (a trailing "/" aside)
+    std::vector<std::string> absent;
+    bool none = false;  // nothing at all
+    std::optional<Shell> not_in = std::nullopt;
+  };
+  const Case cases[] = {
+      {"tool --file ", {"a.txt", "sub"}, {}},
+      {"tool --exe ", {"a.txt", "sub"}, {}},
+      {"tool --any ", {"a.txt", "sub"}, {}},
+      {"tool --dir ", {"sub"}, {"a.txt"}},
+      {"tool ", {"sub"}, {"a.txt"}},
+      {"tool --cmd ech", {"echo"}, {}},
+      {"tool --user roo",
+       {"root"},
+       {}},  // fish reads the host names from the ssh configuration and the network's lists only.
+      {"tool --host localh", {"localhost"}, {}, false, Shell::Fish},
+      {"tool --count ", {}, {}, true},
+      {"tool --url ", {}, {}, true},
+      {"tool -h --dir ", {}, {}, true},
+  };
+  Shells shells;
+  write(shells.play() / "a.txt", "");
+  fs::create_directory(shells.play() / "sub");
+  std::vector<std::string> lines;
+  for (const auto& c : cases) lines.push_back(c.line);
+  for (const auto shell : kShells) {
+    const auto offers = shells.offered(shell, "tool", script_for(command, shell), lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::set<std::string> offered;
+      for (auto candidate : offers[i]) {
+        if (candidate.size() > 1 && candidate.ends_with('/')) candidate.pop_back();
+        offered.insert(candidate);
+      }
+      if (cases[i].not_in == shell) continue;
+      const auto where = std::string(name_of(shell)) + ": " + lines[i] + ": " +
+                         ::testing::PrintToString(offers[i]);
+      if (cases[i].none) {
+        EXPECT_TRUE(offered.empty()) << where;
+      }
+      for (const auto& name : cases[i].present)
+        EXPECT_EQ(offered.count(name), 1u) << name << " in " << where;
+      for (const auto& name : cases[i].absent)
+        EXPECT_EQ(offered.count(name), 0u) << name << " in " << where;
     }
   }
 }
