@@ -8,8 +8,9 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fputs("usage: budget_driver typical|many|help|help_short|error|into_options K [N]\n",
-               stderr);
+    std::fputs(
+        "usage: budget_driver typical|many|help|help_short|error|into_options|subcommand K [N]\n",
+        stderr);
     return 2;
   }
   const std::string_view workload = argv[1];
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
       sink += workloads::help(cli::HelpMode::Short);
     } else if (workload == "error") {
       sink += workloads::error_text(workloads::unknown_option_arguments());
+    } else if (workload == "subcommand") {
+      sink += workloads::subcommand_parse(workloads::subcommand_arguments());
     } else if (workload == "into_options") {
       sink += workloads::into_options(specs);
     } else {

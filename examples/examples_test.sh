@@ -130,6 +130,30 @@ run "thumbnail: response files nested eight deep" 0 \
   $'image:     cat.jpg\nthumbnail: cat.256.png\nwidth:     256 pixels\ngamma:     1\nsharpen:   yes' "" \
   thumbnail @level2
 
+# vcs: subcommands, with a global flag.
+run "vcs: remote add" 0 $'added remote origin at https://h/r\nfetched origin' "" \
+  vcs remote add -f origin https://h/r
+run "vcs: the global flag after the subcommand, read at the top" 0 \
+  $'subcommand: remote remove\nremoved remote o' "" vcs remote remove o --verbose
+run "vcs: a cluster within a subcommand" 0 "committed all changes: fix" "" vcs commit -am fix
+run "vcs: no subcommand" 0 "nothing changed" "" vcs
+usage_error "vcs: an unknown subcommand, with the close one" \
+  $'error: unrecognized subcommand "comit"\n\n  tip: a similar subcommand exists: \'commit\'\n\nUsage: vcs [OPTIONS] [COMMAND]\n\n'"$more" \
+  vcs comit -m x
+usage_error "vcs remote: a subcommand is required" \
+  $'error: \'vcs remote\' requires a subcommand but one was not provided\n  [subcommands: add, remove, help]\n\nUsage: vcs remote [OPTIONS] <COMMAND>\n\n'"$more" \
+  vcs remote
+usage_error "vcs commit: its own required option, in its usage line" \
+  $'error: the following required argument was not provided: --message <MSG>\n\nUsage: vcs commit --all --message <MSG>\n\n'"$more" \
+  vcs commit -a
+capture vcs help remote add
+help_of_add=$out
+capture vcs remote add --help
+expect "vcs: help remote add is remote add --help" "$status|$err|$out" "0||$help_of_add"
+expect_contains "vcs remote add --help: the path in the usage line" "$out" \
+  "Usage: vcs remote add [OPTIONS] <NAME> <URL>"
+run "vcs remote -V: the parent's version" 0 "vcs remote 0.3.0" "" vcs remote -V
+
 # greet: prints its own completion script and manual page.
 run "greet: the default name" 0 "Hello, world!" "" greet
 run "greet: a name, in capitals" 0 "HELLO, ADA!" "" greet --shout Ada

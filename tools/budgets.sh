@@ -41,6 +41,8 @@ row "each extra positional, 1,000 to 10,000" $(((many_10k - many_1k) / 9000)) 20
 row "each extra positional, 1,000 to 100,000" $(((many_100k - many_1k) / 99000)) 200
 row "long help (instructions)" "$(per_run help 50)" 25000
 row "unknown-option error with suggestion" "$(per_run error 50)" 30000
+# tool remote add origin URL, the three-level declaration built and frozen each run.
+row "subcommand parse, declaration included" "$(per_run subcommand 50)" 22500
 into_1k=$(per_run into_options 20 1000)
 printf '%-44s %12s\n' "conversion of 1,000 input specs (no budget)" "$into_1k"
 

@@ -48,7 +48,7 @@ bool operator==(const Arg& a, const Arg& b) {
          a.display_order_ == b.display_order_ && a.help_ == b.help_ &&
          a.long_help_ == b.long_help_ && a.hidden_ == b.hidden_ &&
          a.value_hint() == b.value_hint() && a.help_heading_ == b.help_heading_ &&
-         a.index_ == b.index_ &&
+         a.scope_ == b.scope_ && a.index_ == b.index_ &&
          (a.rare_ ? *a.rare_ : Arg::kNone) == (b.rare_ ? *b.rare_ : Arg::kNone);
 }
 

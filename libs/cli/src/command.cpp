@@ -79,6 +79,42 @@ Command& Command::group(ArgGroup group) {
   return *this;
 }
 
+Command& Command::subcommand(Command sub) {
+  if (frozen_) abort_on_change(nullptr);
+  if (sub.frozen_) {
+    std::fprintf(stderr,
+                 "error: cannot add command %s to command %s as a subcommand: it is frozen; a "
+                 "subcommand is frozen with its parent\n",
+                 in_quotes(sub.name_).c_str(), in_quotes(name_).c_str());
+    std::abort();
+  }
+  subcommands_.push_back(std::move(sub));
+  return *this;
+}
+
+const Command* Command::added_help_subcommand() const {
+  if (subcommands_.empty() || find_subcommand("help")) return nullptr;
+  // One for every command: it is only ever rendered, with the path given.
+  static const Command help = [] {
+    Command command("help");
+    command.about("Print this message or the help of the given subcommand(s)")
+        .arg(Arg("subcommand")
+                 .value_name("COMMAND")
+                 .action(ArgAction::Append)
+                 .help("The subcommand whose help to print"));
+    command.help_subcommand_ = true;
+    command.freeze<false>();
+    return command;
+  }();
+  return &help;
+}
+
+const Command* Command::find_subcommand(std::string_view name) const {
+  const auto it = std::find_if(subcommands_.begin(), subcommands_.end(),
+                               [&](const Command& sub) { return sub.name_ == name; });
+  return it == subcommands_.end() ? nullptr : &*it;
+}
+
 void Command::check_handle_type(const Arg& arg, const std::type_info& requested) {
   const auto& stored = stored_value_type(arg);
   if (requested != stored) detail::abort_on_type_mismatch(arg.id(), "handle", requested, stored);
@@ -97,7 +133,13 @@ Command& Command::freeze_checking(bool check_declaration) {
     std::abort();
   }
   frozen_ = true;
+  if (!subcommands_.empty()) mark_frozen();
   return *this;
+}
+
+void Command::mark_frozen() {
+  frozen_ = true;
+  for (auto& sub : subcommands_) sub.mark_frozen();
 }
 
 std::vector<DeclarationProblem> Command::problems() const {
@@ -145,6 +187,30 @@ void Command::complete() {
   }
   if (!version_.empty() && !has_action(ArgAction::Version)) {
     add_flag("version", U'V', ArgAction::Version).help("Print version");
+  }
+
+  for (auto& sub : subcommands_) {
+    hand_down(sub);
+    sub.complete();
+  }
+}
+
+void Command::hand_down(Command& sub) const {
+  if (sub.version_.empty()) sub.version_ = version_;
+  if (sub.color_ == ColorChoice::Auto) sub.color_ = color_;
+  if (sub.styles_ == Styles()) sub.styles_ = styles_;
+  if (sub.term_width_ == kDefaultTermWidth) sub.term_width_ = term_width_;
+  sub.program_name_ = program_name() + " " + sub.name_;
+  sub.path_ = command_path() + " " + sub.name_;
+  // Globals go below as copies, after the subcommand's own options; the
+  // help and version flags stay each command's own.
+  for (const auto& arg : args_) {
+    if (!arg.is_global() || arg.is_positional() || is_help_or_version(arg)) continue;
+    Arg copy = arg;
+    copy.scope_ = Arg::Scope::Inherited;
+    copy.required_ = false;  // given above or below, it is the declaring command that needs it
+    copy.display_order_ = sub.next_display_order_++;
+    sub.args_.push_back(std::move(copy));
   }
 }
 
@@ -198,7 +264,8 @@ std::vector<DeclarationProblem> Command::check() const {
     return text;
   };
   const auto problem = [&](const Arg& arg, const std::string& what) {
-    found.push_back({arg.id(), named(arg) + " of command " + in_quotes(name_) + ": " + what});
+    found.push_back(
+        {arg.id(), named(arg) + " of command " + in_quotes(command_path()) + ": " + what});
   };
 
   for (std::size_t j = 0; j < args_.size(); ++j) {
@@ -288,6 +355,12 @@ std::vector<DeclarationProblem> Command::check() const {
                        " needs a long or a short name");
     }
   }
+  for (const auto& arg : args_) {
+    if (arg.is_global() && arg.is_positional()) {
+      problem(arg, "a global argument must be an option: a positional's values are the command's");
+    }
+  }
+  check_subcommands(found);
   return found;
 }
 
@@ -335,6 +408,33 @@ void Command::check_flags_environment_and_relations(std::vector<DeclarationProbl
     for (std::size_t i = 0; i < j; ++i) {
       if (groups_[i].id() == group.id()) where("its id is also that of an earlier group");
     }
+  }
+}
+
+// Each subcommand's name must be one word that a line can give, apart from
+// its siblings'; then each subcommand's own checks.
+void Command::check_subcommands(std::vector<DeclarationProblem>& found) const {
+  for (std::size_t j = 0; j < subcommands_.size(); ++j) {
+    const Command& sub = subcommands_[j];
+    const auto problem = [&](const std::string& what) {
+      found.push_back({sub.name_, "subcommand " + in_quotes(sub.name_) + " of command " +
+                                      in_quotes(command_path()) + ": " + what});
+    };
+    bool one_word = !sub.name_.empty() && diagnostic::utf8::is_valid(sub.name_);
+    if (one_word) {
+      diagnostic::utf8::for_each(sub.name_, [&](const diagnostic::utf8::Piece& piece) {
+        if (piece.scalar <= U' ' || (piece.scalar >= 0x7F && piece.scalar < 0xA0)) {
+          one_word = false;
+        }
+      });
+    }
+    if (!one_word) problem("its name must be one word of valid UTF-8 without blanks");
+    if (sub.name_.starts_with('-')) problem("its name starts with '-' and would read as an option");
+    for (std::size_t i = 0; i < j; ++i) {
+      if (subcommands_[i].name_ == sub.name_) problem("its name is also that of an earlier one");
+    }
+    const auto below = sub.check();
+    found.insert(found.end(), below.begin(), below.end());
   }
 }
 

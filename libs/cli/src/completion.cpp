@@ -1,9 +1,11 @@
 #include "vennastrel/cli/completion.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
+#include "vennastrel/cli/help.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
@@ -31,9 +33,10 @@ struct Option {
   std::string negation;    // the long name that turns a flag off, without dashes; empty: none
   bool takes_values = false;
   bool repeatable = false;
-  bool ends_parse = false;            // shows the help or the version
-  std::vector<PossibleValue> values;  // the visible ones a shell can offer
-  std::string value_names;            // "<N>", for a value without possible values
+  bool ends_parse = false;              // shows the help or the version
+  std::vector<PossibleValue> values;    // the visible ones a shell can offer
+  std::string value_names;              // "<N>", for a value without possible values
+  ValueHint hint = ValueHint::Unknown;  // what to offer for a value without possible values
   std::string help;
 
   std::vector<std::string> spellings() const {
@@ -67,10 +70,46 @@ std::vector<Option> options_of(const Command& command) {
       if (!value.hidden && offerable(value.text)) option.values.push_back(value);
     }
     option.value_names = value_names_form(arg);
+    option.hint = arg.value_hint();
     option.help = arg.help();
     options.push_back(std::move(option));
   }
   return options;
+}
+
+// One command of the tree: its options and its subcommands, by the names a
+// shell can offer, each with the index of its own level.
+struct Level {
+  std::vector<Option> options;
+  std::vector<std::pair<std::string, std::size_t>> subcommands;
+  // What a positional takes, by the first positional's hint: most commands
+  // have one kind of positional.
+  ValueHint positional = ValueHint::Unknown;
+};
+
+ValueHint positional_hint(const Command& command) {
+  for (const auto& arg : command.args()) {
+    if (arg.is_positional() && !arg.is_hidden()) return arg.value_hint();
+  }
+  return ValueHint::Unknown;
+}
+
+std::size_t add_level(std::vector<Level>& levels, const Command& command) {
+  const std::size_t index = levels.size();
+  levels.push_back({options_of(command), {}, positional_hint(command)});
+  for (const Command* sub : displayed_subcommands(command)) {
+    if (!offerable(sub->name())) continue;
+    const std::size_t below = add_level(levels, *sub);
+    levels[index].subcommands.emplace_back(sub->name(), below);
+  }
+  return index;
+}
+
+// The command first, then each subcommand, depth first.
+std::vector<Level> levels_of(const Command& command) {
+  std::vector<Level> levels;
+  add_level(levels, command);
+  return levels;
 }
 
 // Single-quoted for bash and zsh: every character stands for itself.
@@ -157,19 +196,6 @@ std::vector<std::string> stop_spellings(const std::vector<Option>& options) {
   return names;
 }
 
-// `case $option in ... esac` with a branch for each option that takes values,
-// holding what `body` writes for it; `open` starts a pattern ("(" for zsh).
-template <typename Body>
-std::string value_case(const std::vector<Option>& options, std::string_view open, Body&& body) {
-  std::string branches;
-  for (const auto& option : options) {
-    if (!option.takes_values) continue;
-    branches +=
-        "    " + std::string(open) + case_pattern(option.spellings()) + ")\n" + body(option);
-  }
-  return branches.empty() ? std::string() : "  case $option in\n" + branches + "  esac\n";
-}
-
 // The option table the bash and zsh scripts share: every spelling, its entry
 // for the shell, the option it names (counted from `first`), and for each
 // option whether it may be given again; each a list of words for an array.
@@ -196,7 +222,130 @@ OptionTable option_table(const std::vector<Option>& options, int first, Item&& i
   return table;
 }
 
-std::string bash_script(const std::vector<Option>& options, std::string_view program) {
+// The bash statement for a value of this hint: a mode of the final lookup, or
+// nothing for free text and numbers.
+std::string bash_hint_mode(ValueHint hint) {
+  switch (hint) {
+    case ValueHint::Directory:
+      return "mode=dirs";
+    case ValueHint::Command:
+      return "mode=commands";
+    case ValueHint::Hostname:
+      return "mode=hosts";
+    case ValueHint::User:
+      return "mode=users";
+    case ValueHint::Other:
+    case ValueHint::Url:
+      return "return 0";
+    case ValueHint::Unknown:
+    case ValueHint::File:
+    case ValueHint::Executable:
+      break;
+  }
+  return "mode=files";
+}
+
+// The zsh function call that offers a value of this hint; empty for none.
+std::string zsh_hint_call(ValueHint hint) {
+  switch (hint) {
+    case ValueHint::Directory:
+      return "_files -/";
+    case ValueHint::Command:
+      return "_command_names -e";
+    case ValueHint::Hostname:
+      return "_hosts";
+    case ValueHint::User:
+      return "_users";
+    case ValueHint::Other:
+    case ValueHint::Url:
+      return "";
+    case ValueHint::Unknown:
+    case ValueHint::File:
+    case ValueHint::Executable:
+      break;
+  }
+  return "_files";
+}
+
+// The fish arguments of `complete` for a value of this hint.
+std::string fish_hint_arguments(ValueHint hint) {
+  switch (hint) {
+    case ValueHint::Directory:
+      return " -x -a '(__fish_complete_directories)'";
+    case ValueHint::Command:
+      return " -x -a '(__fish_complete_command)'";
+    case ValueHint::Hostname:
+      return " -x -a '(__fish_print_hostnames)'";
+    case ValueHint::User:
+      return " -x -a '(__fish_complete_users)'";
+    case ValueHint::Other:
+    case ValueHint::Url:
+      return " -x";  // free text: nothing to offer
+    case ValueHint::Unknown:
+    case ValueHint::File:
+    case ValueHint::Executable:
+      break;
+  }
+  return " -r -F";
+}
+
+// The spellings of the flags that end the parse at any level.
+std::vector<std::string> stop_spellings(const std::vector<Level>& levels) {
+  std::vector<std::string> names;
+  for (const auto& level : levels) {
+    for (const auto& name : stop_spellings(level.options)) {
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// A case pattern matching "LEVEL:name" for each name.
+std::string level_pattern(std::size_t level, const std::vector<std::string>& names) {
+  std::vector<std::string> prefixed;
+  for (const auto& name : names) prefixed.push_back(std::to_string(level) + ":" + name);
+  return case_pattern(prefixed);
+}
+
+// `case $level:$option in ... esac` with a branch for each option that takes
+// values, holding what `body` writes for it; `open` starts a pattern ("(" for zsh).
+template <typename Body>
+std::string value_case(const std::vector<Level>& levels, std::string_view open, Body&& body) {
+  std::string branches;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    for (const auto& option : levels[i].options) {
+      if (!option.takes_values) continue;
+      branches +=
+          "    " + std::string(open) + level_pattern(i, option.spellings()) + ")\n" + body(option);
+    }
+  }
+  return branches.empty() ? std::string() : "  case $level:$option in\n" + branches + "  esac\n";
+}
+
+// The branches that follow the words to the level of the command the line is
+// at: a subcommand's name where no option awaits a value moves down, and an
+// option that takes a value awaits the next word. Empty when nothing moves.
+std::string level_moves(const std::vector<Level>& levels, std::string_view open) {
+  std::string moves;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    for (const auto& [name, below] : levels[i].subcommands) {
+      moves += "        " + std::string(open) + level_pattern(i, {name}) +
+               ") level=" + std::to_string(below) + " used=(); continue ;;\n";
+    }
+    for (const auto& option : levels[i].options) {
+      if (option.takes_values) {
+        moves += "        " + std::string(open) + level_pattern(i, option.spellings()) +
+                 ") awaiting=1 ;;\n";
+      }
+    }
+  }
+  if (moves.empty()) return moves;
+  return "    if [[ -n $awaiting ]]; then\n      awaiting=\n    else\n      case $level:$word "
+         "in\n" +
+         moves + "      esac\n    fi\n";
+}
+
+std::string bash_script(const std::vector<Level>& levels, std::string_view program) {
   const auto function = completion_function_name(program);
   std::string s;
   s += "# bash completion for " + std::string(program) +
@@ -222,6 +371,7 @@ std::string bash_script(const std::vector<Option>& options, std::string_view pro
 )";
   s += function + "() {\n";
   s += "  local raw=${COMP_WORDS[COMP_CWORD]} prev= option= lead= cur= mode= word i j REPLY\n";
+  s += "  local level=0 awaiting=\n";
   s += "  local -a used=() candidates=()\n";
   s += "  COMPREPLY=()\n";
   s += "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD-1]}\n";
@@ -229,11 +379,12 @@ std::string bash_script(const std::vector<Option>& options, std::string_view pro
   s += "    " + function + "_unquote \"${COMP_WORDS[i]}\"\n";
   s += "    case $REPLY in\n";
   s += "      --) mode=files; break ;;\n";
-  if (const auto stops = stop_spellings(options); !stops.empty()) {
+  if (const auto stops = stop_spellings(levels); !stops.empty()) {
     s += "      " + case_pattern(stops) + ") return 0 ;;  # the parse ends there\n";
   }
-  s += R"(    esac
-    used+=("${REPLY%%=*}")
+  s += "    esac\n    word=$REPLY\n";
+  s += level_moves(levels, "");
+  s += R"(    used+=("${REPLY%%=*}")
   done
   # "--option=value" arrives as "--option" "=" "value" where "=" breaks words.
   if [[ -n $mode ]]; then
@@ -250,17 +401,37 @@ std::string bash_script(const std::vector<Option>& options, std::string_view pro
 )";
   s += "  " + function + "_unquote \"$option\"; option=$REPLY\n";
   s += "  " + function + "_unquote \"$raw\"; cur=$REPLY\n";
-  s += value_case(options, "", [](const Option& option) -> std::string {
-    if (option.values.empty()) return "      return 0 ;;  # no list of values to offer from\n";
+  s += value_case(levels, "", [](const Option& option) -> std::string {
+    if (option.values.empty()) return "      " + bash_hint_mode(option.hint) + " ;;\n";
     std::vector<std::string> texts;
     for (const auto& value : option.values) texts.push_back(value.text);
     return "      candidates=(" + quoted_words(texts, sh_quote).substr(1) + ") mode=words ;;\n";
   });
-  const auto table = option_table(options, 0, [](const std::string&, const Option&) { return ""; });
+  std::string tables, names;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const auto table =
+        option_table(levels[i].options, 0, [](const std::string&, const Option&) { return ""; });
+    tables += "      " + std::to_string(i) + ") names=(" + table.names + ") of=(" + table.of +
+              ") again=(" + table.again + ") ;;\n";
+    std::vector<std::string> subcommands;
+    for (const auto& [name, below] : levels[i].subcommands) subcommands.push_back(name);
+    if (!subcommands.empty()) {
+      names += "      " + std::to_string(i) + ") candidates=(" +
+               quoted_words(subcommands, sh_quote).substr(1) + ") mode=words ;;\n";
+    } else if (levels[i].positional != ValueHint::Unknown &&
+               levels[i].positional != ValueHint::File) {
+      names += "      " + std::to_string(i) + ") " + bash_hint_mode(levels[i].positional) + " ;;\n";
+    }
+  }
+  if (!names.empty()) {
+    s += "  # Where a value would go, the subcommands' names, or what the positionals take.\n";
+    s += "  if [[ -z $mode && $cur != -* ]]; then\n    case $level in\n" + names +
+         "    esac\n  fi\n";
+  }
   s += "  if [[ -z $mode && $cur == -* ]]; then\n";
   s += "    # Each spelling, the option it names, and whether that option may be given again.\n";
-  s += "    local -a names=(" + table.names + ") of=(" + table.of + ") again=(" + table.again +
-       ") taken=()\n";
+  s += "    local -a names=() of=() again=() taken=()\n";
+  s += "    case $level in\n" + tables + "    esac\n";
   s += R"(    for word in "${used[@]}"; do
       for ((j = 0; j < ${#names[@]}; j++)); do
         [[ $word == "${names[j]}" ]] && taken[of[j]]=1
@@ -279,7 +450,15 @@ std::string bash_script(const std::vector<Option>& options, std::string_view pro
       [[ $word == "$cur"* ]] && COMPREPLY+=("$lead$word")
     done
   else
-    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+    # What the value hint asks for; file names by default.
+    local kind=-f
+    case $mode in
+      dirs) kind=-d ;;
+      commands) kind=-c ;;
+      hosts) kind='-A hostname' ;;
+      users) kind=-u ;;
+    esac
+    mapfile -t COMPREPLY < <(compgen $kind -- "$cur")
   fi
 }
 )";
@@ -287,25 +466,26 @@ std::string bash_script(const std::vector<Option>& options, std::string_view pro
   return s;
 }
 
-std::string zsh_script(const std::vector<Option>& options, std::string_view program) {
+std::string zsh_script(const std::vector<Level>& levels, std::string_view program) {
   const auto function = completion_function_name(program);
   std::string s;
   s += "#compdef " + std::string(program) + "\n";
   s += "# zsh completion for " + std::string(program) +
        ", generated from its command-line declaration.\n";
   s += function + "() {\n";
-  s += R"(  local cur=${words[CURRENT]} prev=${words[CURRENT-1]} option word i j
+  s += R"(  local cur=${words[CURRENT]} prev=${words[CURRENT-1]} option word i j level=0 awaiting=
   local -a used names items of again taken offered values
   for (( i = 2; i < CURRENT; i++ )); do
     word=${(Q)words[i]}
     case $word in
       (--) _files; return ;;
 )";
-  if (const auto stops = stop_spellings(options); !stops.empty()) {
+  if (const auto stops = stop_spellings(levels); !stops.empty()) {
     s += "      (" + case_pattern(stops) + ") return 1 ;;  # the parse ends there\n";
   }
-  s += R"(    esac
-    used+=("${word%%=*}")
+  s += "    esac\n";
+  s += level_moves(levels, "(");
+  s += R"(    used+=("${word%%=*}")
   done
   if [[ $cur == --*=* ]]; then
     option=${(Q)${cur%%=*}}
@@ -314,9 +494,13 @@ std::string zsh_script(const std::vector<Option>& options, std::string_view prog
     option=${(Q)prev}
   fi
 )";
-  s += value_case(options, "(", [](const Option& option) -> std::string {
-    // Without a list of values there is nothing to offer; the message says what is expected.
+  s += value_case(levels, "(", [](const Option& option) -> std::string {
+    // Without a list of values, what the hint asks for; for free text
+    // nothing, and the message says what is expected.
     if (option.values.empty()) {
+      if (const auto call = zsh_hint_call(option.hint); !call.empty()) {
+        return "      " + call + "\n      return ;;\n";
+      }
       return "      _message -e values " + zsh_message(option.value_names) +
              "\n      return 1 ;;\n";
     }
@@ -327,15 +511,32 @@ std::string zsh_script(const std::vector<Option>& options, std::string_view prog
     return "      values=(" + items +
            ")\n      _describe -t values 'value' values\n      return ;;\n";
   });
-  const auto table = option_table(options, 1, [](const std::string& name, const Option& option) {
-    return describe_item(name, option.help);
-  });
+  std::string tables, names;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const auto table =
+        option_table(levels[i].options, 1, [](const std::string& name, const Option& option) {
+          return describe_item(name, option.help);
+        });
+    tables += "      (" + std::to_string(i) + ")\n        names=(" + table.names +
+              ")\n        items=(" + table.items + ")\n        of=(" + table.of + ") again=(" +
+              table.again + ") ;;\n";
+    std::string items;
+    for (const auto& [name, below] : levels[i].subcommands) {
+      items += (items.empty() ? "" : " ") + describe_item(name, "");
+    }
+    if (!items.empty()) {
+      names += "      (" + std::to_string(i) + ")\n        values=(" + items +
+               ")\n        _describe -t commands 'command' values\n        return ;;\n";
+    }
+  }
+  if (!names.empty()) {
+    s += "  # Where a value would go, the subcommands' names.\n";
+    s += "  if [[ $cur != -* ]]; then\n    case $level in\n" + names + "    esac\n  fi\n";
+  }
   s += "  if [[ $cur == -* ]]; then\n";
   s += "    # Each spelling, its entry for _describe, the option it names, and whether\n";
   s += "    # that option may be given again.\n";
-  s += "    names=(" + table.names + ")\n";
-  s += "    items=(" + table.items + ")\n";
-  s += "    of=(" + table.of + ") again=(" + table.again + ")\n";
+  s += "    case $level in\n" + tables + "    esac\n";
   s += R"(    for word in $used; do
       for (( j = 1; j <= $#names; j++ )); do
         [[ $word == "$names[j]" ]] && taken[of[j]]=1
@@ -347,9 +548,18 @@ std::string zsh_script(const std::vector<Option>& options, std::string_view prog
     _describe -t options 'option' offered
     return
   fi
-  _files
-}
 )";
+  // What the positionals take, where the hint asks for other than files.
+  std::string positionals;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const auto hint = levels[i].positional;
+    if (hint == ValueHint::Unknown || hint == ValueHint::File) continue;
+    const auto call = zsh_hint_call(hint);
+    positionals += "    (" + std::to_string(i) + ") " +
+                   (call.empty() ? "return 1" : call + "; return") + " ;;\n";
+  }
+  if (!positionals.empty()) s += "  case $level in\n" + positionals + "  esac\n";
+  s += "  _files\n}\n";
   s += "if [[ ${funcstack[1]} == " + function + " ]]; then\n";
   s += "  " + function + " \"$@\"\n";
   s += "else\n";
@@ -360,10 +570,11 @@ std::string zsh_script(const std::vector<Option>& options, std::string_view prog
 
 // The fish function that prints the possible values of `option`, one a line
 // with the description after a tab, as fish reads them.
-std::string fish_values_function(const std::string& prefix, const Option& option) {
-  return prefix + (option.long_name.empty()
-                       ? "_values_short" + completion_function_name(option.short_name)
-                       : "_values_long" + completion_function_name(option.long_name));
+std::string fish_values_function(const std::string& prefix, std::size_t level,
+                                 const Option& option) {
+  return prefix + "_values" + std::to_string(level) +
+         (option.long_name.empty() ? "_short" + completion_function_name(option.short_name)
+                                   : "_long" + completion_function_name(option.long_name));
 }
 
 // `text` with each key replaced by its value.
@@ -416,10 +627,37 @@ function {prefix}_may_offer --argument-names long short repeatable takes_value
 end
 )";
 
-std::string fish_script(const std::vector<Option>& options, std::string_view program) {
+// The level of the command whose options the line is at: a subcommand's name
+// where no option awaits a value moves down.
+std::string fish_level_function(const std::string& prefix, const std::vector<Level>& levels) {
+  std::string cases;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    for (const auto& [name, below] : levels[i].subcommands) {
+      cases += "            case " + fish_quote(std::to_string(i) + ":" + name) +
+               "\n                set level " + std::to_string(below) + "\n";
+    }
+    for (const auto& option : levels[i].options) {
+      if (!option.takes_values) continue;
+      std::vector<std::string> spellings;
+      for (const auto& name : option.spellings())
+        spellings.push_back(std::to_string(i) + ":" + name);
+      cases += "            case" + quoted_words(spellings, fish_quote) +
+               "\n                set awaiting 1\n";
+    }
+  }
+  std::string s = "function " + prefix + "_level\n    set -l level 0\n    set -l awaiting\n";
+  s += "    for token in (commandline -opc)[2..-1]\n        test \"$token\" = --; and break\n";
+  s += "        if test -n \"$awaiting\"\n            set awaiting\n            continue\n        "
+       "end\n";
+  if (!cases.empty()) s += "        switch \"$level:$token\"\n" + cases + "        end\n";
+  s += "    end\n    echo $level\nend\n";
+  return s;
+}
+
+std::string fish_script(const std::vector<Level>& levels, std::string_view program) {
   const auto prefix = "_" + completion_function_name(program);
   const std::string quoted_program = fish_quote(program);
-  const auto stops = stop_spellings(options);
+  const auto stops = stop_spellings(levels);
   std::string s;
   s += "# fish completion for " + std::string(program) +
        ", generated from its command-line declaration.\n";
@@ -429,37 +667,58 @@ std::string fish_script(const std::vector<Option>& options, std::string_view pro
           ? ""
           : "        contains -- $token" + quoted_words(stops, fish_quote) + "; and return 0\n";
   s += filled(kFishHelpers, {{"{prefix}", prefix}, {"{stops}\n", stops_line}});
-  for (const auto& option : options) {
-    if (option.values.empty()) continue;
-    s += "function " + fish_values_function(prefix, option) + "\n";
-    s += "    printf '%s\\n'";
-    for (const auto& value : option.values) {
-      s += " " + fish_quote(value.text);
-      if (!value.help.empty()) s += "\\t" + fish_quote(one_line(value.help));
+  s += fish_level_function(prefix, levels);
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    for (const auto& option : levels[i].options) {
+      if (option.values.empty()) continue;
+      s += "function " + fish_values_function(prefix, i, option) + "\n";
+      s += "    printf '%s\\n'";
+      for (const auto& value : option.values) {
+        s += " " + fish_quote(value.text);
+        if (!value.help.empty()) s += "\\t" + fish_quote(one_line(value.help));
+      }
+      s += "\nend\n";
     }
-    s += "\nend\n";
   }
   s += "complete -c " + quoted_program + " -n " + fish_quote(prefix + "_stopped") + " -f\n";
-  for (const auto& option : options) {
-    std::string line = "complete -c " + quoted_program;
-    line += " -n " +
-            fish_quote(prefix + "_may_offer " + fish_quote(option.long_name) + " " +
-                       fish_quote(option.short_name) + " " + (option.repeatable ? "yes" : "no") +
-                       " " + (option.takes_values ? "yes" : "no"));
-    if (!option.long_name.empty()) line += " -l " + fish_quote(option.long_name);
-    if (!option.short_name.empty()) line += " -s " + fish_quote(option.short_name);
-    if (!option.help.empty()) line += " -d " + fish_quote(one_line(option.help));
-    if (!option.negation.empty()) {
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const std::string at_level = "test (" + prefix + "_level) = " + std::to_string(i) + "; and ";
+    if (const auto hint = levels[i].positional;
+        levels[i].subcommands.empty() && hint != ValueHint::Unknown && hint != ValueHint::File) {
+      // What the positionals take, rather than files.
       s += "complete -c " + quoted_program + " -n " +
-           fish_quote(prefix + "_may_offer " + fish_quote(option.negation) + " '' yes no") +
-           " -l " + fish_quote(option.negation) + "\n";
+           fish_quote(at_level + "not " + prefix + "_stopped") + fish_hint_arguments(hint) + "\n";
     }
-    if (option.takes_values && option.values.empty()) {
-      line += " -x";  // a value, but no list to offer from
-    } else if (option.takes_values) {
-      line += " -x -a " + fish_quote("(" + fish_values_function(prefix, option) + ")");
+    if (!levels[i].subcommands.empty()) {
+      // Where a value would go, the subcommands' names rather than files.
+      std::vector<std::string> names;
+      for (const auto& [name, below] : levels[i].subcommands) names.push_back(name);
+      s += "complete -c " + quoted_program + " -n " +
+           fish_quote(at_level + "not " + prefix + "_stopped") + " -f -a " +
+           fish_quote(quoted_words(names, fish_quote).substr(1)) + "\n";
     }
-    s += line + "\n";
+    for (const auto& option : levels[i].options) {
+      std::string line = "complete -c " + quoted_program;
+      line += " -n " +
+              fish_quote(at_level + prefix + "_may_offer " + fish_quote(option.long_name) + " " +
+                         fish_quote(option.short_name) + " " + (option.repeatable ? "yes" : "no") +
+                         " " + (option.takes_values ? "yes" : "no"));
+      if (!option.long_name.empty()) line += " -l " + fish_quote(option.long_name);
+      if (!option.short_name.empty()) line += " -s " + fish_quote(option.short_name);
+      if (!option.help.empty()) line += " -d " + fish_quote(one_line(option.help));
+      if (!option.negation.empty()) {
+        s += "complete -c " + quoted_program + " -n " +
+             fish_quote(at_level + prefix + "_may_offer " + fish_quote(option.negation) +
+                        " '' yes no") +
+             " -l " + fish_quote(option.negation) + "\n";
+      }
+      if (option.takes_values && option.values.empty()) {
+        line += fish_hint_arguments(option.hint);
+      } else if (option.takes_values) {
+        line += " -x -a " + fish_quote("(" + fish_values_function(prefix, i, option) + ")");
+      }
+      s += line + "\n";
+    }
   }
   return s;
 }
@@ -509,14 +768,14 @@ fallible::Result<std::string, std::string> completion_script(const Command& comm
                                                              std::string_view program) {
   command.expect_frozen();
   if (auto problem = completion_program_problem(program)) return fallible::fail(*problem);
-  const auto options = options_of(command);
+  const auto levels = levels_of(command);
   switch (shell) {
     case Shell::Bash:
-      return bash_script(options, program);
+      return bash_script(levels, program);
     case Shell::Zsh:
-      return zsh_script(options, program);
+      return zsh_script(levels, program);
     case Shell::Fish:
-      return fish_script(options, program);
+      return fish_script(levels, program);
   }
   return fallible::fail(std::string("unknown shell"));
 }

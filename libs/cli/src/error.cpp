@@ -19,6 +19,8 @@ bool shows_usage_by_default(ErrorKind kind) {
     case ErrorKind::DisplayVersion:
       return false;
     case ErrorKind::UnknownArgument:
+    case ErrorKind::InvalidSubcommand:
+    case ErrorKind::MissingSubcommand:
     case ErrorKind::InvalidUtf8:
     case ErrorKind::TooFewValues:
     case ErrorKind::TooManyValues:
@@ -61,8 +63,20 @@ bool states_variable(ErrorKind kind, const ErrorFacts& facts) {
 }
 
 // The display forms, one an indented line.
-void append_list(StyledText& out, const Styles& styles, const std::vector<std::string>& forms) {
+void append_lines(StyledText& out, const Styles& styles, const std::vector<std::string>& forms) {
   for (const auto& form : forms) out.append("\n  ").append(styles.literal, form);
+}
+
+// "\n  [TITLE: a, b, c]" in the valid-value style.
+void append_list(StyledText& out, const Styles& styles, std::string_view title,
+                 const std::vector<std::string>& values) {
+  if (values.empty()) return;
+  out.append("\n  [").append(title).append(": ");
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out.append(", ");
+    out.append(styles.valid, values[i]);
+  }
+  out.append("]");
 }
 
 void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const Styles& styles) {
@@ -83,17 +97,18 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
         append_argument(out, styles, facts.argument);
         append_variable(out, styles, facts);
       }
-      if (!facts.valid_values.empty()) {
-        out.append("\n  [possible values: ");
-        for (std::size_t i = 0; i < facts.valid_values.size(); ++i) {
-          if (i > 0) out.append(", ");
-          out.append(styles.valid, facts.valid_values[i]);
-        }
-        out.append("]");
-      }
+      append_list(out, styles, "possible values", facts.valid_values);
       return;
     case ErrorKind::UnknownArgument:
       out.append("unexpected argument ").append(value).append(" found");
+      return;
+    case ErrorKind::InvalidSubcommand:
+      out.append("unrecognized subcommand ").append(value);
+      return;
+    case ErrorKind::MissingSubcommand:
+      append_argument(out, styles, facts.argument);
+      out.append(" requires a subcommand but one was not provided");
+      append_list(out, styles, "subcommands", facts.valid_values);
       return;
     case ErrorKind::InvalidUtf8:
       if (facts.variable.empty()) {
@@ -132,7 +147,7 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
         return;
       }
       out.append("the following required arguments were not provided:");
-      append_list(out, styles, facts.missing);
+      append_lines(out, styles, facts.missing);
       return;
     case ErrorKind::MissingDependency:
       out.append("the argument ");
@@ -143,7 +158,7 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
       return;
     case ErrorKind::MissingGroupMember:
       out.append("one of the following arguments is required, and none was provided:");
-      append_list(out, styles, facts.missing);
+      append_lines(out, styles, facts.missing);
       return;
     case ErrorKind::ValueValidation:
       out.append("invalid value ").append(value).append(" for ");
@@ -180,6 +195,8 @@ std::string_view kind_name(ErrorKind kind) {
       return "InvalidValue";
     case ErrorKind::UnknownArgument:
       return "UnknownArgument";
+    case ErrorKind::InvalidSubcommand:
+      return "InvalidSubcommand";
     case ErrorKind::InvalidUtf8:
       return "InvalidUtf8";
     case ErrorKind::TooFewValues:
@@ -194,6 +211,8 @@ std::string_view kind_name(ErrorKind kind) {
       return "MissingDependency";
     case ErrorKind::MissingGroupMember:
       return "MissingGroupMember";
+    case ErrorKind::MissingSubcommand:
+      return "MissingSubcommand";
     case ErrorKind::ValueValidation:
       return "ValueValidation";
     case ErrorKind::ResponseFileUnreadable:
@@ -217,9 +236,13 @@ Error Error::invalid_value(std::string argument, std::string value,
   facts.value = std::move(value);
   facts.valid_values = std::move(valid_values);
   Error error(ErrorKind::InvalidValue, std::move(facts));
-  const auto similar = detail::similar_candidates(*error.facts_.value, error.facts_.valid_values);
-  if (!similar.empty()) error.suggestion_ = similar.back();
+  error.suggest_similar();
   return error;
+}
+
+void Error::suggest_similar() {
+  const auto similar = detail::similar_candidates(*facts_.value, facts_.valid_values);
+  if (!similar.empty()) suggestion_ = similar.back();
 }
 
 Error Error::unknown_argument(std::string element) {
@@ -272,6 +295,22 @@ Error Error::missing_group_member(std::string group, std::vector<std::string> me
   facts.argument = std::move(group);
   facts.missing = std::move(members);
   return Error(ErrorKind::MissingGroupMember, std::move(facts));
+}
+
+Error Error::invalid_subcommand(std::string name, std::vector<std::string> subcommands) {
+  ErrorFacts facts;
+  facts.value = std::move(name);
+  facts.valid_values = std::move(subcommands);
+  Error error(ErrorKind::InvalidSubcommand, std::move(facts));
+  error.suggest_similar();
+  return error;
+}
+
+Error Error::missing_subcommand(std::string command, std::vector<std::string> subcommands) {
+  ErrorFacts facts;
+  facts.argument = std::move(command);
+  facts.valid_values = std::move(subcommands);
+  return Error(ErrorKind::MissingSubcommand, std::move(facts));
 }
 
 Error Error::value_validation(std::string argument, std::string value, std::string cause) {
@@ -361,8 +400,9 @@ StyledText Error::render() const {
   if (has_tips) out.append("\n");
   if (suggestion_) {
     const bool is_value = kind_ == ErrorKind::InvalidValue || kind_ == ErrorKind::ValueValidation;
-    out.append(is_value ? "\n  tip: a similar value exists: '"
-                        : "\n  tip: a similar argument exists: '")
+    out.append(is_value                                ? "\n  tip: a similar value exists: '"
+               : kind_ == ErrorKind::InvalidSubcommand ? "\n  tip: a similar subcommand exists: '"
+                                                       : "\n  tip: a similar argument exists: '")
         .append(styles_.valid, *suggestion_)
         .append("'");
   }

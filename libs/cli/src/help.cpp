@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
@@ -308,7 +309,24 @@ void append_usage(StyledText& out, const Command& command, std::span<const std::
     append_display_form(out, arg, styles);
     out.append(" ");
   }
+  if (!command.subcommands().empty()) {
+    out.append(styles.placeholder, command.is_subcommand_required() ? "<COMMAND>" : "[COMMAND]");
+  }
   out.trim_trailing_blanks();
+}
+
+// "Commands:" and a row for each subcommand: its name, and its about text in a column.
+void append_commands(StyledText& out, const Command& command) {
+  const auto& styles = command.styles();
+  const auto subs = displayed_subcommands(command);
+  std::size_t widest = 0;
+  for (const auto* sub : subs) widest = std::max(widest, display_width(sub->name()));
+  out.append(styles.heading, "Commands:");
+  for (const auto* sub : subs) {
+    out.append("\n  ").append(styles.literal, sub->name());
+    if (sub->about().empty()) continue;
+    out.append_spaces(widest - display_width(sub->name()) + 2).append(sub->about());
+  }
 }
 
 }  // namespace
@@ -385,6 +403,10 @@ StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t
 
   HelpRenderer renderer(command, mode, columns, environment);
   bool first = true;
+  if (!command.subcommands().empty()) {
+    append_commands(out, command);
+    first = false;
+  }
   for (const auto& [heading, args] : sections) {
     if (args.empty()) continue;
     if (!first) out.append("\n\n");
@@ -401,10 +423,29 @@ StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t
 
 StyledText version_text(const Command& command) {
   command.expect_frozen();
-  std::string text = command.name();
+  std::string text = command.command_path();
   if (!command.version().empty()) text.append(" ").append(command.version());
   text.push_back('\n');
   return StyledText(text);
+}
+
+}  // namespace cli
+
+namespace cli {
+
+std::vector<const Command*> displayed_subcommands(const Command& command) {
+  std::vector<const Command*> subs;
+  subs.reserve(command.subcommands().size());
+  for (const auto& sub : command.subcommands()) subs.push_back(&sub);
+  // At one position, a subcommand placed there comes before one declared there.
+  const auto position = [&](const Command* sub) {
+    const auto declared = static_cast<std::size_t>(sub - command.subcommands().data());
+    return std::pair(sub->display_order().value_or(declared), !sub->display_order());
+  };
+  std::stable_sort(subs.begin(), subs.end(),
+                   [&](const Command* a, const Command* b) { return position(a) < position(b); });
+  if (const Command* help = command.added_help_subcommand()) subs.push_back(help);
+  return subs;
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "vennastrel/cli/entry.hpp"
+#include "vennastrel/cli/help.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli {
@@ -205,7 +206,36 @@ std::string synopsis(const Command& command, std::string_view program) {
   for (const auto& arg : args) {
     if (arg.is_positional() && !arg.is_hidden()) line += " " + display_form_roff(arg);
   }
+  if (!command.subcommands().empty()) {
+    line += command.is_subcommand_required() ? " \\fI<COMMAND>\\fR" : " \\fI[COMMAND]\\fR";
+  }
   return line;
+}
+
+// The arguments and then the options of a command, each an entry.
+void entries(std::string& page, const Command& command) {
+  for (const bool positional : {true, false}) {
+    for (const auto& arg : command.args()) {
+      if (arg.is_positional() == positional && !arg.is_hidden()) argument(page, arg);
+    }
+  }
+}
+
+// A subsection for each subcommand, and below it for each of its own, named
+// by the path to it: its about text, its synopsis and its entries. The added
+// help subcommand has none: the page is the help.
+void subcommand_sections(std::string& page, const Command& command, const std::string& program) {
+  for (const Command* sub : displayed_subcommands(command)) {
+    if (sub->is_help_subcommand()) continue;
+    const std::string path = program + " " + sub->name();
+    page += ".SS " + roff_escape_line(path) + "\n";
+    const auto& about = sub->long_about().empty() ? sub->about() : sub->long_about();
+    // A paragraph break only between two texts: none may follow the heading.
+    if (const auto text = roff_escape(about); !text.empty()) page += text + "\n.PP\n";
+    page += synopsis(*sub, path) + "\n";
+    entries(page, *sub);
+    subcommand_sections(page, *sub, path);
+  }
 }
 
 // The statuses run_command() gives.
@@ -265,6 +295,10 @@ std::string man_page(const Command& command, std::string_view program, std::stri
     for (const auto& arg : command.args()) {
       if (!arg.is_positional() && !arg.is_hidden()) argument(page, arg);
     }
+  }
+  if (!command.subcommands().empty()) {
+    page += ".SH COMMANDS\n";
+    subcommand_sections(page, command, std::string(program));
   }
   page += exit_status(command);
   if (const auto text = roff_escape_line(command.version()); !text.empty()) {

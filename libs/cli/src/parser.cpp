@@ -30,6 +30,12 @@
 namespace cli {
 namespace {
 
+// The subcommand a value names, the added `help` among them.
+const Command* named_subcommand(const Command& command, std::string_view name) {
+  if (const Command* sub = command.find_subcommand(name)) return sub;
+  return name == "help" ? command.added_help_subcommand() : nullptr;
+}
+
 std::size_t index_of(const Command& command, const Arg* arg) {
   return static_cast<std::size_t>(arg - command.args().data());
 }
@@ -105,19 +111,23 @@ bool read_elements(const Command& command, std::span<const std::string> elements
 // It reads on past anything the parse would stop at, where the count no longer matters.
 class PositionalValueCounter {
  public:
-  explicit PositionalValueCounter(const std::vector<Arg>& args) : args_(args) {}
+  explicit PositionalValueCounter(const Command& command)
+      : command_(command), args_(command.args()) {}
 
   std::size_t count() const { return count_; }
 
-  bool value(std::string_view) {
+  bool value(std::string_view element) {
     if (room_ > 0) {
       --room_;
+    } else if (!ended_ && named_subcommand(command_, element)) {
+      return true;  // the rest of the line is the subcommand's
     } else {
       ++count_;
     }
     return false;
   }
   bool end_of_options() {
+    ended_ = true;
     room_ = 0;
     return false;
   }
@@ -126,14 +136,21 @@ class PositionalValueCounter {
     room_ = attached && max > 0 ? max - 1 : max;
     return false;
   }
-  bool negated(std::size_t, std::optional<std::string_view>) { return end_of_options(); }
-  bool unknown_long(std::string_view, std::string_view) { return end_of_options(); }
-  bool unknown_short(std::string_view, char32_t) { return end_of_options(); }
+  bool negated(std::size_t, std::optional<std::string_view>) { return no_room(); }
+  bool unknown_long(std::string_view, std::string_view) { return no_room(); }
+  bool unknown_short(std::string_view, char32_t) { return no_room(); }
 
  private:
+  bool no_room() {
+    room_ = 0;
+    return false;
+  }
+
+  const Command& command_;
   const std::vector<Arg>& args_;
   std::size_t room_ = 0;  // values the last option still takes
   std::size_t count_ = 0;
+  bool ended_ = false;  // a lone "--" came
 };
 
 }  // namespace
@@ -141,7 +158,10 @@ class PositionalValueCounter {
 class Parser {
  public:
   Parser(const Command& command, std::string program, const Environment& environment)
-      : command_(command), args_(command.args()), environment_(environment) {
+      : command_(command),
+        args_(command.args()),
+        environment_(environment),
+        names_subcommands_(!command.subcommands().empty()) {
     occurrences_.assign(args_.size(), 0);
     matches_.entries_.reserve(args_.size());
     matches_.program_name_ = std::move(program);
@@ -150,11 +170,16 @@ class Parser {
   fallible::Result<Matches, Error> parse(std::span<const std::string> elements) {
     element_count_ = elements.size();
     if (later_positional_is_required()) {
-      PositionalValueCounter counter(args_);
+      PositionalValueCounter counter(command_);
       read_elements(command_, elements, counter);
       unplaced_ = counter.count();
     }
-    if (read_elements(command_, elements, *this) || close_run() ||
+    // The reading stops at an error or at the name of a subcommand, which
+    // reads the rest of the line before this command's environment, relations,
+    // defaults and requirements are settled: a global option may stand there.
+    static_cast<void>(read_elements(command_, elements, *this));
+    if (stop_ || close_run() || (chosen_ && parse_subcommand(elements)) ||
+        (!chosen_ && command_.is_subcommand_required() && missing_subcommand()) ||
         (command_.reads_environment() && apply_environment()) ||
         (command_.has_relations() && check_relations()) || apply_defaults() || check_required()) {
       return fallible::fail(std::move(*stop_));
@@ -186,7 +211,7 @@ class Parser {
         if (!arg.negation().empty()) break;
         [[fallthrough]];
       case ArgAction::Set:
-        if (occurrences_[index] > 0) {
+        if (occurrences_[index] > 0 || (arg.is_inherited_global() && given_above(arg.id()))) {
           return stop(Error::argument_conflict(display_form(arg), display_form(arg)));
         }
         break;
@@ -208,10 +233,12 @@ class Parser {
   }
 
   [[gnu::always_inline]] bool value(std::string_view element) {
+    if (names_subcommands_ && chooses_subcommand(element)) return true;
     if (run_ && run_->values < run_->max) return add_value(element);
     if (close_run()) return true;
     const auto next = next_positional();
     if (!next) {
+      if (names_subcommands_) return unknown_subcommand(element);
       return unknown(diagnostic::utf8::to_valid_lossy(element), element, Unknown::SurplusValue);
     }
     ++occurrences_[next->index];
@@ -236,7 +263,10 @@ class Parser {
   }
 
   // A lone "--" ends an option's run of values, not a positional's.
-  bool end_of_options() { return run_ && !args_[run_->arg].is_positional() && close_run(); }
+  bool end_of_options() {
+    names_subcommands_ = false;
+    return run_ && !args_[run_->arg].is_positional() && close_run();
+  }
 
   bool unknown_long(std::string_view element, std::string_view name) {
     // Without a name, as in "--=full", the whole element is what names nothing.
@@ -292,6 +322,108 @@ class Parser {
     // values at once spares a long run its growing and moving.
     if (run.store->empty()) run.store->reserve(std::min(run.max, element_count_));
     return run;
+  }
+
+  // Whether a command above, on the path to this one, holds values of `id`
+  // already: a global given again below it.
+  bool given_above(std::string_view id) const {
+    for (const Parser* parser = above_; parser; parser = parser->above_) {
+      if (parser->matches_.contains(id)) return true;
+    }
+    return false;
+  }
+
+  bool awaits_option_value() const {
+    return run_ && !args_[run_->arg].is_positional() && run_->values < run_->max;
+  }
+
+  // Out of line, here and below, so that a command without subcommands
+  // reads its values as fast as before.
+
+  // A subcommand's name chooses it wherever no option awaits a value.
+  [[gnu::noinline]] bool chooses_subcommand(std::string_view element) {
+    if (awaits_option_value()) return false;
+    chosen_ = named_subcommand(command_, element);
+    if (chosen_) chosen_name_ = element.data();
+    return chosen_ != nullptr;
+  }
+
+  [[gnu::noinline]] bool unknown_subcommand(std::string_view element) {
+    return stop(Error::invalid_subcommand(diagnostic::utf8::to_valid_lossy(element),
+                                          subcommand_names(command_)));
+  }
+
+  // The chosen subcommand parses the rest of the line, its name in the place
+  // of the program path; its matches go into these, and the values of the
+  // globals declared above it up to the command that declared them.
+  [[gnu::noinline]] bool parse_subcommand(std::span<const std::string> elements) {
+    std::size_t at = 1;
+    while (elements[at].data() != chosen_name_) ++at;
+    const auto rest = elements.subspan(at);
+    std::string program = matches_.program_name() + " " + chosen_->name();
+    if (chosen_->is_help_subcommand()) return show_help_of(rest);
+    Parser below(*chosen_, std::move(program), environment_);
+    below.above_ = this;
+    auto found = below.parse(rest);
+    if (!found) {
+      stop_ = std::move(found).error();
+      return true;
+    }
+    if (lift_globals(*chosen_, *found)) return true;
+    matches_.subcommand_.set(chosen_->name(), std::move(*found));
+    return false;
+  }
+
+  bool lift_globals(const Command& sub, Matches& found) {
+    for (const auto& arg : sub.args()) {
+      if (!arg.is_inherited_global()) continue;
+      auto* from = found.find(arg.id());
+      if (!from) continue;
+      if (auto* to = matches_.find(arg.id())) {
+        // Given on both sides of the subcommand's name.
+        if (!arg.accumulates()) {
+          stop_ = Error::argument_conflict(display_form(arg), display_form(arg))
+                      .bind(sub, found.program_name());
+          return true;
+        }
+        to->values.append_from(from->values);
+      } else {
+        matches_.entries_.push_back(std::move(*from));
+      }
+      found.erase(from);
+    }
+    return false;
+  }
+
+  // `tool help remote add`: the help of the subcommand the names lead to.
+  bool show_help_of(std::span<const std::string> rest) {
+    const Command* target = &command_;
+    std::string program = matches_.program_name();
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+      const Command* next = named_subcommand(*target, rest[i]);
+      if (!next) {
+        stop_ = Error::invalid_subcommand(diagnostic::utf8::to_valid_lossy(rest[i]),
+                                          subcommand_names(*target))
+                    .bind(*target, program);
+        return true;
+      }
+      target = next;
+      program += " " + next->name();
+    }
+    const auto mode = target->long_help_differs() ? HelpMode::Long : HelpMode::Short;
+    stop_ = Error::display(ErrorKind::DisplayHelp, help_text(*target, mode, program, environment_))
+                .bind(*target, program);
+    return true;
+  }
+
+  [[gnu::noinline]] bool missing_subcommand() {
+    return stop(Error::missing_subcommand(matches_.program_name(), subcommand_names(command_)));
+  }
+
+  static std::vector<std::string> subcommand_names(const Command& command) {
+    std::vector<std::string> names;
+    for (const auto* sub : displayed_subcommands(command)) names.push_back(sub->name());
+    return names;
   }
 
   // Ends the parse with `error`, tied to the command and the program name.
@@ -509,7 +641,8 @@ class Parser {
   [[gnu::noinline]] bool apply_environment() {
     for (const auto& arg : args_) {
       const auto& variable = arg.env();
-      if (variable.empty() || matches_.contains(arg.id())) continue;
+      // A global's variable is read by the command that declared it.
+      if (variable.empty() || arg.is_inherited_global() || matches_.contains(arg.id())) continue;
       const auto text = environment_.get(variable);
       if (!text || (text->empty() && !arg.env_allows_empty())) continue;
       const ValueParser& parser = environment_parser(arg);
@@ -572,7 +705,10 @@ class Parser {
   // Relations between given arguments, then the groups' rules.
   [[gnu::noinline]] bool check_relations() {
     for (const auto& arg : args_) {
-      if ((arg.conflicts_with().empty() && arg.requires_().empty()) || !given(arg)) continue;
+      if ((arg.conflicts_with().empty() && arg.requires_().empty()) || arg.is_inherited_global() ||
+          !given(arg)) {
+        continue;
+      }
       for (const auto& id : arg.conflicts_with()) {
         const Arg* other = command_.find(id);
         if (other && given(*other)) return conflict(arg, *other);
@@ -611,10 +747,12 @@ class Parser {
   }
 
   // Absent arguments with defaults take them, through their value parsers.
+  // A global's defaults are those of the command that declared it.
   bool apply_defaults() {
     for (const auto& arg : args_) {
       const auto action = arg.action();
       if (action == ArgAction::Count && !matches_.contains(arg.id())) {
+        if (arg.is_inherited_global()) continue;
         matches_
             .values_for(arg.id(), ValueSource::Default,
                         [] { return detail::TypedValues::of<std::size_t>(); })
@@ -623,6 +761,7 @@ class Parser {
         continue;
       }
       if (action == ArgAction::SetTrue && !matches_.contains(arg.id())) {
+        if (arg.is_inherited_global()) continue;
         matches_
             .values_for(arg.id(), ValueSource::Default,
                         [] { return detail::TypedValues::of<bool>(); })
@@ -631,6 +770,7 @@ class Parser {
         continue;
       }
       if (arg.defaults().empty() || matches_.contains(arg.id()) || !arg.takes_values()) continue;
+      if (arg.is_inherited_global()) continue;
       const ValueParser& parser = effective_value_parser(arg);
       auto& values =
           matches_.values_for(arg.id(), ValueSource::Default, [&] { return parser.make_values(); });
@@ -668,6 +808,11 @@ class Parser {
   // Values still to come that go to positionals, when counted; else unbounded.
   std::size_t unplaced_ = unbounded;
   std::optional<Error> stop_;  // what ended the parse early
+  // Whether a value may name a subcommand: the command has some, and no lone "--" came.
+  bool names_subcommands_ = false;
+  const Command* chosen_ = nullptr;    // the subcommand the line names
+  const char* chosen_name_ = nullptr;  // the element that names it
+  const Parser* above_ = nullptr;      // the parser of the command above, for a subcommand
 };
 
 fallible::Result<Matches, Error> Command::try_parse(std::span<const std::string> arguments) const {

@@ -150,8 +150,8 @@ fallible::Result<std::vector<std::string>, Error> expand_response_files(
 }
 
 // The expanded list names no response file before its first "--": its parse is the plain one.
-fallible::Result<Matches, Error> Command::try_parse_expanded(
-    std::span<const std::string> arguments, const Environment& environment) const {
+fallible::Result<Matches, Error> Command::try_parse_expanded(std::span<const std::string> arguments,
+                                                             const Environment& environment) const {
   auto expanded = expand_response_files(arguments);
   if (expanded) return try_parse(*expanded, environment);
   const std::string program =

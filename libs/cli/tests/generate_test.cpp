@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "scratch.hpp"
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/generate.hpp"
+#include "vennastrel/cli/value_parsers.hpp"
 
 namespace {
 
@@ -352,7 +354,8 @@ TEST(CompletionScript, DeclaredTextsComeBackLiterallyAndRunNothing) {
                     {"tool --mode 'a ", {"a b"}},
                     {"tool --mode \\$", {"$(touch made-by-dollar)", "$HOME"}},
                     {"tool --mode \\[", {"[ab]"}},
-                    {"tool --count ", {}},
+                    // No hint: the shell's default, file names.
+                    {"tool --count ", {"a.dat", "b.dat"}},
                     {"tool --",
                      {"--$(touch made-by-name)", "--back\\slash", "--count", "--help", "--it's",
                       "--mode", "--st*r", "--version"}},
@@ -533,6 +536,151 @@ TEST(ManPage, ShowsNegationsVariablesAndGroupsAndLintsClean) {
   Scratch scratch;
   write(scratch.path() / "page.1", page);
   EXPECT_EQ(checked_output(bash_c("mandoc -T lint -W warning page.1", {}), scratch.path()), "");
+}
+
+// A tool of two levels, for the pages and completions of subcommands.
+cli::Command vcs_command() {
+  cli::Command vcs("tool");
+  vcs.version("1.0")
+      .about("Keeps history")
+      .arg(cli::Arg("verbose")
+               .short_name(U'v')
+               .long_name("verbose")
+               .action(cli::ArgAction::SetTrue)
+               .global()
+               .help("Say more"))
+      .subcommand(cli::Command("remote")
+                      .about("Manage remotes")
+                      .subcommand_required()
+                      .subcommand(cli::Command("add")
+                                      .about("Add a remote")
+                                      .arg(cli::Arg("fetch").long_name("fetch").action(
+                                          cli::ArgAction::SetTrue))
+                                      .arg(cli::Arg("name").value_name("NAME").required())
+                                      .arg(cli::Arg("url").value_name("URL").required()))
+                      .subcommand(cli::Command("remove").arg(cli::Arg("name").required())))
+      .subcommand(
+          cli::Command("commit")
+              .about("Record changes")
+              .arg(cli::Arg("message").short_name(U'm').long_name("message").value_name("MSG"))
+              .arg(cli::Arg("file").short_name(U'F').long_name("file").value_hint(
+                  cli::ValueHint::File)));
+  vcs.freeze();
+  return vcs;
+}
+
+// The subcommands' names where a value would go, then each subcommand's own
+// options, the globals from above among them.
+const std::vector<std::pair<std::string, Candidates>> kSubcommandLines = {
+    {"tool ", {"commit", "help", "remote"}},
+    {"tool re", {"remote"}},
+    {"tool -v remote ", {"add", "help", "remove"}},
+    {"tool remote add --", {"--fetch", "--help", "--verbose", "--version"}},
+    {"tool -v remote add --f", {"--fetch"}},
+    {"tool remote add --verbose --v", {"--version"}},
+    {"tool commit -m ", {"a.txt"}},  // no hint: file names
+    {"tool commit -m remote --", {"--file", "--help", "--verbose", "--version"}},
+    {"tool remote add origin ", {"a.txt"}},
+    {"tool -h ", {}},
+    {"tool remote -h --", {}},
+    {"tool --", {"--help", "--verbose", "--version"}},
+};
+
+TEST(CompletionScript, SubcommandsThenTheirOwnOptions) {
+  Shells shells;
+  write(shells.play() / "a.txt", "");
+  std::vector<std::string> lines;
+  for (const auto& [line, expected] : kSubcommandLines) lines.push_back(line);
+  for (const auto shell : kShells) {
+    const auto offers = shells.offered(shell, "tool", script_for(vcs_command(), shell), lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(offers[i], kSubcommandLines[i].second) << name_of(shell) << ": " << lines[i];
+    }
+  }
+}
+
+TEST(CompletionScript, ValueHintsChooseWhatIsOffered) {
+  cli::Command command("tool");
+  const auto hinted = [](const char* name, cli::ValueHint hint) {
+    return cli::Arg(name).long_name(name).value_hint(hint);
+  };
+  command.arg(hinted("file", cli::ValueHint::File))
+      .arg(hinted("dir", cli::ValueHint::Directory))
+      .arg(hinted("exe", cli::ValueHint::Executable))
+      .arg(hinted("cmd", cli::ValueHint::Command))
+      .arg(hinted("host", cli::ValueHint::Hostname))
+      .arg(hinted("user", cli::ValueHint::User))
+      .arg(hinted("url", cli::ValueHint::Url))
+      .arg(cli::Arg("count").long_name("count").value_parser(cli::integer_parser<int>()))
+      .arg(cli::Arg("any").long_name("any"))
+      .arg(cli::Arg("target").value_hint(cli::ValueHint::Directory));
+  struct Case {
+    std::string line;
+    std::vector<std::string> present;  // each among the candidates (a trailing "/" aside)
+    std::vector<std::string> absent;
+    bool none = false;  // nothing at all
+    std::optional<Shell> not_in = std::nullopt;
+  };
+  const Case cases[] = {
+      {"tool --file ", {"a.txt", "sub"}, {}},
+      {"tool --exe ", {"a.txt", "sub"}, {}},
+      {"tool --any ", {"a.txt", "sub"}, {}},
+      {"tool --dir ", {"sub"}, {"a.txt"}},
+      {"tool ", {"sub"}, {"a.txt"}},
+      {"tool --cmd ech", {"echo"}, {}},
+      {"tool --user roo",
+       {"root"},
+       {}},  // fish reads the host names from the ssh configuration and the network's lists only.
+      {"tool --host localh", {"localhost"}, {}, false, Shell::Fish},
+      {"tool --count ", {}, {}, true},
+      {"tool --url ", {}, {}, true},
+      {"tool -h --dir ", {}, {}, true},
+  };
+  Shells shells;
+  write(shells.play() / "a.txt", "");
+  fs::create_directory(shells.play() / "sub");
+  std::vector<std::string> lines;
+  for (const auto& c : cases) lines.push_back(c.line);
+  for (const auto shell : kShells) {
+    const auto offers = shells.offered(shell, "tool", script_for(command, shell), lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::set<std::string> offered;
+      for (auto candidate : offers[i]) {
+        if (candidate.size() > 1 && candidate.ends_with('/')) candidate.pop_back();
+        offered.insert(candidate);
+      }
+      if (cases[i].not_in == shell) continue;
+      const auto where = std::string(name_of(shell)) + ": " + lines[i] + ": " +
+                         ::testing::PrintToString(offers[i]);
+      if (cases[i].none) {
+        EXPECT_TRUE(offered.empty()) << where;
+      }
+      for (const auto& name : cases[i].present)
+        EXPECT_EQ(offered.count(name), 1u) << name << " in " << where;
+      for (const auto& name : cases[i].absent)
+        EXPECT_EQ(offered.count(name), 0u) << name << " in " << where;
+    }
+  }
+}
+
+TEST(ManPage, EachSubcommandHasASubsectionNamedByItsPath) {
+  const auto command = vcs_command();
+  const auto page = cli::man_page(command, "tool", "2026-01-02");
+  for (const char* part :
+       {".SH SYNOPSIS\n\\fBtool\\fR [OPTIONS] \\fI[COMMAND]\\fR\n",
+        ".SH COMMANDS\n.SS tool remote\nManage remotes\n"
+        ".PP\n\\fBtool remote\\fR [OPTIONS] \\fI<COMMAND>\\fR\n",
+        ".SS tool remote add\nAdd a remote\n.PP\n\\fBtool remote add\\fR [OPTIONS] \\fI<NAME>\\fR "
+        "\\fI<URL>\\fR\n.TP\n\\fI<NAME>\\fR\n",
+        ".SS tool commit\n", ".SS tool remote remove\n"}) {
+    EXPECT_NE(page.find(part), std::string::npos) << part << "\nin\n" << page;
+  }
+  EXPECT_LT(page.find(".SS tool remote add"), page.find(".SS tool remote remove"));
+  EXPECT_EQ(page.find(".SS tool help"), std::string::npos);
+  Scratch scratch;
+  write(scratch.path() / "page.1", page);
+  EXPECT_EQ(checked_output(bash_c("mandoc -T lint -W warning page.1", {}), scratch.path()), "");
+  EXPECT_EQ(checked_output(bash_c("groff -man -ww -z page.1", {}), scratch.path()), "");
 }
 
 // Every text of a page carries an attempt to start a request of its own.

@@ -206,7 +206,7 @@ TEST(ValueHint, DeclaredOrImpliedByTheParser) {
       {cli::Arg("a").long_name("a").value_parser(cli::path_parser()), ValueHint::File},
       {cli::Arg("a").value_parser(cli::path_parser()).value_hint(ValueHint::Executable),
        ValueHint::Executable},
-      {cli::Arg("a").long_name("a").value_parser(cli::integer_parser<int>()), ValueHint::Unknown},
+      {cli::Arg("a").long_name("a").value_parser(cli::integer_parser<int>()), ValueHint::Other},
       {cli::Arg("a").value_parser(cli::text_value_parser().with_value_hint(ValueHint::Hostname)),
        ValueHint::Hostname},
       {cli::Arg("a").long_name("a").action(cli::ArgAction::SetTrue).value_hint(ValueHint::File),

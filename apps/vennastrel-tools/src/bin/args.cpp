@@ -20,7 +20,9 @@ const cli::ValueParser& profile_parser() {
   return parser;
 }
 const cli::ValueParser& landblock_parser() {
-  static const auto parser = cli::ValueParser::of<std::uint32_t>(parse_landblock_value);
+  // A number: the completions offer nothing for it.
+  static const auto parser = cli::ValueParser::of<std::uint32_t>(parse_landblock_value)
+                                 .with_value_hint(cli::ValueHint::Other);
   return parser;
 }
 

@@ -183,6 +183,10 @@ class Arg {
     rare().requirements.push_back(std::move(id));
     return *this;
   }
+  // An option of a command with subcommands that is accepted after any
+  // subcommand below it too; its values are read from the matches of the
+  // command that declared it, wherever on the line it stands.
+  Arg& global(bool yes = true) & { return set(scope_, yes ? Scope::Global : Scope::Local); }
 
   Arg&& long_name(std::string name) && { return std::move(long_name(std::move(name))); }
   Arg&& short_name(char32_t letter) && { return std::move(short_name(letter)); }
@@ -212,6 +216,7 @@ class Arg {
   Arg&& env_allow_empty(bool yes = true) && { return std::move(env_allow_empty(yes)); }
   Arg&& conflicts_with(std::string id) && { return std::move(conflicts_with(std::move(id))); }
   Arg&& requires_(std::string id) && { return std::move(requires_(std::move(id))); }
+  Arg&& global(bool yes = true) && { return std::move(global(yes)); }
 
   const std::string& id() const { return id_; }
   const std::optional<std::string>& long_name() const { return long_; }
@@ -245,6 +250,9 @@ class Arg {
     return rare_ ? rare_->requirements : kNone.requirements;
   }
   bool is_flag() const { return action() == ArgAction::SetTrue || action() == ArgAction::Count; }
+  bool is_global() const { return scope_ != Scope::Local; }
+  // Whether the argument is a subcommand's copy of a global one of a command above it.
+  bool is_inherited_global() const { return scope_ == Scope::Inherited; }
   std::size_t index() const { return index_; }  // positionals count from 1; 0 for the others
 
   // Equal in every setting; value parsers count as equal when they produce the same type.
@@ -272,6 +280,8 @@ class Arg {
   std::string help_;
   std::string long_help_;
   bool hidden_ = false;
+  // One byte, so that the arguments of a command without subcommands move as fast as before.
+  enum class Scope : unsigned char { Local, Global, Inherited } scope_ = Scope::Local;
   std::optional<ValueHint> hint_;
   std::string help_heading_;
   std::size_t index_ = 0;

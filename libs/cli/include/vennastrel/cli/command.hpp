@@ -100,6 +100,20 @@ class Command {
   // Adds a group of arguments, checked as its rule says once the command line is read.
   Command& group(ArgGroup group);
 
+  // Adds a subcommand, with arguments, texts and subcommands of its own; it is
+  // completed, checked and frozen with this command. A value that names one
+  // where no option awaits a value chooses it, and the rest of the line is
+  // its own. A subcommand without a version has its parent's. A command with
+  // subcommands has a `help` subcommand unless it declares one: `tool help
+  // remote add` shows the help of `tool remote add`. Adding a frozen command
+  // is a programming fault, as is any change after freeze().
+  Command& subcommand(Command sub);
+  // Whether a line must choose one of the subcommands.
+  Command& subcommand_required(bool yes = true) { return set(subcommand_required_, yes); }
+  // The position among its siblings in the parent's help, the manual page and
+  // the completions; without one, the position of its declaration.
+  Command& display_order(std::size_t position) { return set(display_order_, position); }
+
   // Completes the declaration (numbers the positionals, adds the help and
   // version flags it lacks), checks it and freezes it; later calls do nothing.
   // Parsing and rendering read a frozen declaration only, and never change
@@ -154,6 +168,19 @@ class Command {
   // look for them.
   bool reads_environment() const { return reads_environment_; }
   bool has_relations() const { return has_relations_; }
+  // In declaration order.
+  const std::vector<Command>& subcommands() const { return subcommands_; }
+  const Command* find_subcommand(std::string_view name) const;
+  // The `help` subcommand of a command that has subcommands but declares no
+  // `help`, shared by all such commands; else null. The help lists it last.
+  const Command* added_help_subcommand() const;
+  bool is_subcommand_required() const { return subcommand_required_; }
+  const std::optional<std::size_t>& display_order() const { return display_order_; }
+  // Whether this is the added `help` subcommand.
+  bool is_help_subcommand() const { return help_subcommand_; }
+  // The names from the top command down to this one, blank-separated, as the
+  // version text shows them: "tool remote add"; the name for a top command.
+  const std::string& command_path() const { return path_.empty() ? name_ : path_; }
   // Whether the long help shows more than the short one; decided by freeze().
   bool long_help_differs() const { return long_help_differs_; }
   const std::string& program_name() const { return program_name_ ? *program_name_ : name_; }
@@ -183,10 +210,14 @@ class Command {
                                                       const Environment& environment) const;
   Command& freeze_checking(bool check);
   void complete();
+  // Gives a subcommand what it has of this command before it completes itself.
+  void hand_down(Command& sub) const;
   std::vector<DeclarationProblem> check() const;
   template <typename Problem>
   void check_flags_environment_and_relations(std::vector<DeclarationProblem>& found,
                                              const Problem& problem) const;
+  void check_subcommands(std::vector<DeclarationProblem>& found) const;
+  void mark_frozen();
   [[noreturn]] void abort_unfrozen() const;
   [[noreturn]] void abort_on_change(const Arg* added) const;
 
@@ -197,7 +228,8 @@ class Command {
   std::string after_help_;
   ColorChoice color_ = ColorChoice::Auto;
   Styles styles_;
-  std::size_t term_width_ = 100;
+  static constexpr std::size_t kDefaultTermWidth = 100;
+  std::size_t term_width_ = kDefaultTermWidth;
   HelpWrap help_wrap_ = HelpWrap::Never;
   std::size_t help_wrap_columns_ = 0;
   bool response_files_ = false;
@@ -209,6 +241,11 @@ class Command {
   bool reads_environment_ = false;
   bool has_relations_ = false;
   std::optional<std::string> program_name_;
+  std::vector<Command> subcommands_;
+  bool subcommand_required_ = false;
+  std::optional<std::size_t> display_order_;
+  bool help_subcommand_ = false;
+  std::string path_;
 };
 
 }  // namespace cli

@@ -29,10 +29,13 @@ std::optional<std::string> completion_program_problem(std::string_view program);
 std::string completion_function_name(std::string_view program);
 
 // A script that completes `program`'s option names, the possible values of an
-// option after it, nothing for the value of an option without possible values,
-// file names for positionals, only file names after a lone "--", nothing after
-// a flag that shows the help or the version, and no option that may not be
-// repeated twice. Every declared text is quoted for the shell and offered
+// option after it, what its value hint asks for for the value of an option
+// without possible values (files, folders, commands, hosts, users; nothing for
+// Other and Url; files for Unknown), the subcommands' names where a value
+// would go and then the options of the subcommand named, for positionals what
+// the first positional's hint asks for, only file names after a lone "--",
+// nothing after a flag that shows the help or the version, and no option that
+// may not be repeated twice. Every declared text is quoted for the shell and offered
 // literally; names and values with control characters are not offered.
 // For zsh the script is a completion function file (#compdef) that can also
 // be sourced; for bash and fish it registers itself when sourced.

@@ -16,6 +16,7 @@ class Command;
 enum class ErrorKind {
   InvalidValue,             // a value outside the possible values, or a missing value
   UnknownArgument,          // an element read as an option that names none, or a surplus value
+  InvalidSubcommand,        // a value where a subcommand is expected that names none
   InvalidUtf8,              // a value that must be text is not valid UTF-8
   TooFewValues,             // a run of values shorter than the argument's minimum
   TooManyValues,            // a value given to an argument that takes none
@@ -23,6 +24,7 @@ enum class ErrorKind {
   MissingRequiredArgument,  // a required argument absent after the whole parse
   MissingDependency,        // an argument given without one it requires
   MissingGroupMember,       // none of the members of a group that needs one
+  MissingSubcommand,        // a command that requires a subcommand was given none
   ValueValidation,          // a value parser rejected the value with a reason
   ResponseFileUnreadable,   // a response file that cannot be opened or read
   ResponseFileLoop,         // a response file that includes itself, directly or through others
@@ -73,6 +75,10 @@ class Error {
   static Error missing_dependency(std::string argument, std::string required);
   // The group `group` needs one of `members` (display forms), and none was given.
   static Error missing_group_member(std::string group, std::vector<std::string> members);
+  // `name`: what was given; `subcommands`: the names it could have been.
+  static Error invalid_subcommand(std::string name, std::vector<std::string> subcommands);
+  // `command`: the command path as usage lines show it ("tool remote").
+  static Error missing_subcommand(std::string command, std::vector<std::string> subcommands);
   static Error value_validation(std::string argument, std::string value, std::string cause);
   // `cause`: the system's reason.
   static Error response_file_unreadable(std::string file, std::string named_in, std::string cause);
@@ -125,6 +131,8 @@ class Error {
 
  private:
   Error(ErrorKind kind, ErrorFacts facts) : kind_(kind), facts_(std::move(facts)) {}
+  // The valid value closest to the given one, as the suggestion, if one is close.
+  void suggest_similar();
 
   ErrorKind kind_;
   ErrorFacts facts_;

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vennastrel/cli/command.hpp"
 #include "vennastrel/cli/environment.hpp"
@@ -51,7 +52,13 @@ StyledText usage_text(const Command& command, std::span<const std::string> used 
 StyledText titled_usage_text(const Command& command, std::span<const std::string> used = {},
                              std::string_view program = {});
 
-// The command name, a blank, the version and a newline.
+// The command path (its name for a top command; "tool remote" for a
+// subcommand), a blank, the version (a subcommand's own, else its parent's)
+// and a newline.
 StyledText version_text(const Command& command);
+
+// The subcommands in the order the help lists them: by display position,
+// those without one at the position of their declaration.
+std::vector<const Command*> displayed_subcommands(const Command& command);
 
 }  // namespace cli

@@ -11,7 +11,10 @@ namespace cli {
 // NAME with the about text, SYNOPSIS (each positional's value names once, "..."
 // where more may follow), DESCRIPTION, ARGUMENTS and OPTIONS with each
 // argument's display form, help, possible values and defaults, EXIT STATUS as
-// run_command() sets it, and VERSION. Every text is escaped for roff: no
+// run_command() sets it, and VERSION. A command with subcommands has a
+// COMMANDS section: a subsection for each subcommand, to any depth, named by
+// the path to it ("tool remote add"), with its about text, its synopsis and
+// its arguments and options. Every text is escaped for roff: no
 // declared text, program name or date can start a request or break a line
 // that must stay one.
 // `date` is the page's date as shown in its footer, for example "2026-12-16".

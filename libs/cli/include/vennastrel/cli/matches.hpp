@@ -38,6 +38,14 @@ class Matches {
   // after the parse, so that its usage line names the program the same way.
   const std::string& program_name() const { return program_name_; }
 
+  // The subcommand the line chose, by name; empty when it chose none. Its own
+  // matches hold its arguments and its own choice of a subcommand, and their
+  // program name is the path that its usage lines show ("tool remote add").
+  // A global option's values are in the matches of the command that declared it.
+  const std::string& subcommand_name() const;
+  const Matches* subcommand_matches() const;
+  Matches* subcommand_matches();
+
   bool contains(std::string_view id) const { return find(id) != nullptr; }
   std::optional<ValueSource> source(std::string_view id) const {
     const auto* entry = find(id);
@@ -134,6 +142,53 @@ class Matches {
   friend class Parser;
   std::vector<Entry> entries_;
   std::string program_name_;
+  // The chosen subcommand's name and matches, or none: one pointer, copied
+  // deeply, so that Matches stays a plain value and a command without
+  // subcommands pays next to nothing for them.
+  struct Chosen;
+  class ChosenBox {
+   public:
+    ChosenBox() = default;
+    ChosenBox(const ChosenBox& other);
+    ChosenBox(ChosenBox&& other) noexcept : chosen_(std::exchange(other.chosen_, nullptr)) {}
+    ChosenBox& operator=(ChosenBox other) noexcept {
+      std::swap(chosen_, other.chosen_);
+      return *this;
+    }
+    ~ChosenBox();
+    Chosen* get() const { return chosen_; }
+    void set(std::string name, Matches matches);
+
+   private:
+    Chosen* chosen_ = nullptr;
+  };
+  ChosenBox subcommand_;
 };
+
+struct Matches::Chosen {
+  std::string name;
+  Matches matches;
+};
+
+inline Matches::ChosenBox::ChosenBox(const ChosenBox& other)
+    : chosen_(other.chosen_ ? new Chosen(*other.chosen_) : nullptr) {}
+inline Matches::ChosenBox::~ChosenBox() {
+  delete chosen_;
+}
+inline void Matches::ChosenBox::set(std::string name, Matches matches) {
+  delete chosen_;
+  chosen_ = new Chosen{std::move(name), std::move(matches)};
+}
+
+inline const std::string& Matches::subcommand_name() const {
+  static const std::string none;
+  return subcommand_.get() ? subcommand_.get()->name : none;
+}
+inline const Matches* Matches::subcommand_matches() const {
+  return subcommand_.get() ? &subcommand_.get()->matches : nullptr;
+}
+inline Matches* Matches::subcommand_matches() {
+  return subcommand_.get() ? &subcommand_.get()->matches : nullptr;
+}
 
 }  // namespace cli

@@ -153,19 +153,22 @@ fallible::Result<bool, std::string> parse_boolean(std::string_view text);
 }  // namespace detail
 
 // Whole numbers of type T in decimal, within `bounds` (by default the type's range).
-// The messages name the end a value is beyond, in the bounds' unit.
+// The messages name the end a value is beyond, in the bounds' unit. Its
+// value hint is Other: no shell has a number to offer.
 template <std::integral T>
 requires(!std::same_as<T, bool>) ValueParser integer_parser(Bounds<T> bounds = {}) {
   return value_parser_from<T>(
-      [bounds](std::string_view text) { return detail::parse_integer<T>(text, bounds); });
+             [bounds](std::string_view text) { return detail::parse_integer<T>(text, bounds); })
+      .with_value_hint(ValueHint::Other);
 }
 
 // Finite decimal or scientific numbers of type T, within `bounds`; "inf" and
-// numbers too large for T are beyond the maximum, when there is one.
+// numbers too large for T are beyond the maximum, when there is one. Its value hint is Other.
 template <std::floating_point T>
 ValueParser floating_parser(Bounds<T> bounds = {}) {
   return value_parser_from<T>(
-      [bounds](std::string_view text) { return detail::parse_floating<T>(text, bounds); });
+             [bounds](std::string_view text) { return detail::parse_floating<T>(text, bounds); })
+      .with_value_hint(ValueHint::Other);
 }
 
 // "true", "false", "yes", "no", "on", "off", "1" or "0".

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -73,6 +75,11 @@ class TypedValues {
     if (ops_) ops_->reserve(storage_, count);
   }
   bool empty() const { return size() == 0; }
+  // Moves the values of `other`, of the same type, to the end of these.
+  void append_from(TypedValues& other) {
+    if (ops_ && other.ops_ && *ops_->type == *other.ops_->type)
+      ops_->append(storage_, other.storage_);
+  }
   const std::type_info& type() const { return ops_ ? *ops_->type : typeid(void); }
 
  private:
@@ -86,6 +93,7 @@ class TypedValues {
     void (*destroy)(void* at);
     std::size_t (*size)(const void* at);
     void (*reserve)(void* at, std::size_t count);
+    void (*append)(void* to, void* from);
   };
   template <typename T>
   static constexpr Ops kOps{
@@ -100,7 +108,18 @@ class TypedValues {
       },
       [](void* at) { static_cast<std::vector<T>*>(at)->~vector(); },
       [](const void* at) { return static_cast<const std::vector<T>*>(at)->size(); },
-      [](void* at, std::size_t count) { static_cast<std::vector<T>*>(at)->reserve(count); }};
+      [](void* at, std::size_t count) { static_cast<std::vector<T>*>(at)->reserve(count); },
+      [](void* to, void* from) {
+        auto& target = *static_cast<std::vector<T>*>(to);
+        auto& source = *static_cast<std::vector<T>*>(from);
+        if constexpr (std::is_same_v<T, bool>) {
+          target.insert(target.end(), source.begin(), source.end());
+        } else {
+          target.insert(target.end(), std::make_move_iterator(source.begin()),
+                        std::make_move_iterator(source.end()));
+        }
+        source.clear();
+      }};
 
   template <typename T>
   bool holds() const {
