@@ -3,7 +3,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "recorder.hpp"
 #include "vennastrel/harness/case.hpp"
 #include "vennastrel/harness/check.hpp"
 
@@ -20,8 +22,8 @@ struct CaseResult {
   std::size_t index = 0;  // in the registry
   Outcome outcome = Outcome::Passed;
   FailureKind failure = FailureKind::Check;
-  std::string message;                  // why it failed, was ignored or was interrupted
-  std::optional<SourceLocation> where;  // the failed check, when one stopped the case
+  std::string message;            // why it was ignored or interrupted
+  std::vector<Failure> failures;  // a failed case's, in the order they happened
   double seconds = 0;
 };
 

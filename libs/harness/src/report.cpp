@@ -57,14 +57,14 @@ class HumanReport final : public Report {
 
   void run_finished(const Summary& summary) override {
     if (wrote_characters_) write("\n");
-    for (const auto& failure : failures_) {
+    for (const auto& result : failures_) {
       std::string text = "\nfailure in ";
-      text.append(terminal_text(name(failure.index)))
-          .append("\n")
-          .append(terminal_text(failure.message, LineBreaks::Keep))
-          .append("\n");
-      if (failure.where) {
-        text.append("at ").append(terminal_text(location_text(*failure.where))).append("\n");
+      text.append(terminal_text(name(result.index))).append("\n");
+      for (const auto& failure : result.failures) {
+        text.append(terminal_text(failure.message, LineBreaks::Keep)).append("\n");
+        if (failure.where) {
+          text.append("at ").append(terminal_text(location_text(*failure.where))).append("\n");
+        }
       }
       write(text);
     }
@@ -145,8 +145,21 @@ class JsonReport final : public Report {
     std::string line = "{\"event\":\"case_finished\",\"name\":" + json_string(name(result.index)) +
                        ",\"outcome\":\"" + outcome_name(result.outcome) +
                        "\",\"seconds\":" + seconds_text(result.seconds, "%.6f") + ",\"message\":";
-    line += result.message.empty() ? "null" : json_string(result.message);
-    if (result.where) line += ",\"location\":" + json_string(location_text(*result.where));
+    // The first failure as "message" and "location", every one in "failures".
+    const Failure* first = result.failures.empty() ? nullptr : &result.failures.front();
+    const std::string& message = first ? first->message : result.message;
+    line += message.empty() ? "null" : json_string(message);
+    if (first && first->where) line += ",\"location\":" + json_string(location_text(*first->where));
+    if (first) {
+      line += ",\"failures\":[";
+      for (const auto& failure : result.failures) {
+        if (&failure != first) line += ",";
+        line += "{\"message\":" + json_string(failure.message);
+        if (failure.where) line += ",\"location\":" + json_string(location_text(*failure.where));
+        line += "}";
+      }
+      line += "]";
+    }
     write(line + "}\n");
   }
   void run_finished(const Summary& summary) override {
@@ -189,12 +202,21 @@ class TapReport final : public Report {
       case Outcome::Interrupted:
         break;
     }
-    std::string block =
-        "not ok " + point + "\n  ---\n  message: " + json_string(result.message) + "\n";
-    if (result.where) {
-      block += "  at:\n    file: " + json_string(result.where->file) +
-               "\n    line: " + std::to_string(result.where->line) +
-               "\n    column: " + std::to_string(result.where->column) + "\n";
+    // The first failure as the point's message, every one under "failures"
+    // when there are more.
+    std::string block = "not ok " + point + "\n  ---\n";
+    if (result.failures.empty()) {
+      block += "  message: " + json_string(result.message) + "\n";
+    } else {
+      block += tap_failure(result.failures.front(), "  ");
+    }
+    if (result.failures.size() > 1) {
+      block += "  failures:\n";
+      for (const auto& failure : result.failures) {
+        std::string item = tap_failure(failure, "    ");
+        item[2] = '-';
+        block += item;
+      }
     }
     write(block + "  ...\n");
   }
@@ -207,6 +229,16 @@ class TapReport final : public Report {
   }
 
  private:
+  static std::string tap_failure(const Failure& failure, const std::string& indent) {
+    std::string text = indent + "message: " + json_string(failure.message) + "\n";
+    if (failure.where) {
+      text += indent + "at:\n" + indent + "  file: " + json_string(failure.where->file) + "\n" +
+              indent + "  line: " + std::to_string(failure.where->line) + "\n" + indent +
+              "  column: " + std::to_string(failure.where->column) + "\n";
+    }
+    return text;
+  }
+
   // A description is one line of printable text, and may not hold "#",
   // which starts a directive, unless escaped.
   static std::string tap_description(std::string_view text) {
@@ -236,7 +268,19 @@ class JunitReport final : public Report {
   void case_finished(const CaseResult& result) override {
     Entry entry{result.index, result.seconds, result.outcome, result.failure, nullptr};
     if (result.outcome != Outcome::Passed) {
-      entry.detail = std::make_unique<Detail>(Detail{result.message, result.where});
+      Detail detail;
+      if (result.failures.empty()) {
+        detail.message = result.message;
+      } else {
+        // The first failure is the element's message; the text holds every one.
+        detail.message = result.failures.front().message;
+        for (const auto& failure : result.failures) {
+          if (!detail.text.empty()) detail.text += "\n\n";
+          detail.text += failure.message;
+          if (failure.where) detail.text += "\nat " + location_text(*failure.where);
+        }
+      }
+      entry.detail = std::make_unique<Detail>(std::move(detail));
     }
     entries_.push_back(std::move(entry));
   }
@@ -274,7 +318,7 @@ class JunitReport final : public Report {
  private:
   struct Detail {
     std::string message;
-    std::optional<SourceLocation> where;
+    std::string text;  // the element's text: every failure with its place
   };
   struct Entry {
     std::size_t index;
@@ -307,8 +351,7 @@ class JunitReport final : public Report {
                          : check                                   ? "check"
                          : entry.failure == FailureKind::Exception ? "exception"
                                                                    : "timeout";
-      std::string text = message;
-      if (entry.detail->where) text += "\nat " + location_text(*entry.detail->where);
+      const std::string& text = entry.detail->text.empty() ? message : entry.detail->text;
       xml += "      <" + std::string(element) + " message=\"" + xml_text(message) + "\" type=\"" +
              type + "\">" + xml_text(text) + "</" + element + ">\n";
     }

@@ -52,6 +52,12 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   const auto error = [&](std::string_view message) {
     return report_harness_error(context, options.color, message);
   };
+  // Filters, reports and CTest know a case by its name alone.
+  for (std::size_t i = 1; i < cases.size(); ++i) {
+    if (cases[i - 1].name == cases[i].name) {
+      return {error("two cases are named " + diagnostic::quote(cases[i].name))};
+    }
+  }
   const Selection selection = select(cases, options);
   if (selection.indices.empty() && !cases.empty()) {
     write_all(context.err, empty_selection_warning(cases, options));
@@ -253,14 +259,17 @@ int run(std::span<const CaseDescriptor> cases, std::span<const std::string> argu
 }
 
 void test_main(int argc, char** argv, const CaseDescriptor* cases, std::size_t count) {
+  test_main(argc, argv, std::span<const CaseDescriptor>(cases, count));
+}
+
+void test_main(int argc, char** argv, std::span<const CaseDescriptor> cases) {
   occupy_closed_standard_descriptors();
   const auto shared = std::make_shared<Shared>();
   int status = 0;
   {
     const SignalWatch watch(shared);
     const std::vector<std::string> arguments(argv, argv + std::max(argc, 0));
-    const auto outcome = run_with(std::span<const CaseDescriptor>(cases, count), arguments,
-                                  process_context(), shared);
+    const auto outcome = run_with(cases, arguments, process_context(), shared);
     std::fflush(nullptr);
     status = outcome.status;
     {

@@ -170,7 +170,8 @@ class Scheduler {
       timed_out.index = it->index;
       timed_out.outcome = Outcome::Failed;
       timed_out.failure = FailureKind::Timeout;
-      timed_out.message = "timed out after " + seconds_text(*settings_.timeout_seconds) + " s";
+      timed_out.failures.push_back(
+          {"timed out after " + seconds_text(*settings_.timeout_seconds) + " s", std::nullopt});
       timed_out.seconds = std::chrono::duration<double>(now - it->started).count();
       it->thread.detach();
       it = running_.erase(it);

@@ -36,5 +36,6 @@ int run(std::span<const CaseDescriptor> cases, std::span<const std::string> argu
 // number when SIGINT or SIGTERM ended the run (after its reports are written).
 // Call it before the process starts any thread of its own.
 void test_main(int argc, char** argv, const CaseDescriptor* cases, std::size_t count);
+void test_main(int argc, char** argv, std::span<const CaseDescriptor> cases);
 
 }  // namespace harness

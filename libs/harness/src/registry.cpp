@@ -1,0 +1,73 @@
+#include "vennastrel/harness/registry.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace harness {
+namespace {
+
+// Filled during static initialisation, from any number of files, in an
+// order nobody chooses; so it is made on first use, and only read once
+// main has begun.
+struct Registry {
+  std::vector<CaseDescriptor> cases;
+  std::vector<detail::TableExpansion> tables;
+  std::deque<std::string> row_names;  // stable storage for the rows' names
+  std::vector<CaseDescriptor> sorted;
+  std::once_flag expanded;
+};
+
+Registry& registry() {
+  static Registry instance;
+  return instance;
+}
+
+class Expander final : public detail::RowSink {
+ public:
+  Expander(Registry& registry, const detail::TableExpansion& table)
+      : registry_(registry), table_(table) {}
+  void add_row(std::string label, const void* row, std::uint32_t) override {
+    auto& name = registry_.row_names.emplace_back(std::string(table_.name) + "/" + label);
+    registry_.sorted.push_back(CaseDescriptor{
+        .name = name, .site = table_.site, .function_with_data = table_.run_row, .data = row});
+  }
+
+ private:
+  Registry& registry_;
+  const detail::TableExpansion& table_;
+};
+
+}  // namespace
+
+namespace detail {
+
+void register_case(const CaseDescriptor& descriptor) {
+  registry().cases.push_back(descriptor);
+}
+
+void register_table(const TableExpansion& table) {
+  registry().tables.push_back(table);
+}
+
+}  // namespace detail
+
+std::span<const CaseDescriptor> registered_cases() {
+  Registry& r = registry();
+  std::call_once(r.expanded, [&r] {
+    r.sorted = r.cases;
+    for (const auto& table : r.tables) {
+      Expander expander(r, table);
+      table.expand(table.rows, expander);
+    }
+    // Stable, so that two cases of one name keep the order of registration
+    // and the run can name both.
+    std::stable_sort(
+        r.sorted.begin(), r.sorted.end(),
+        [](const CaseDescriptor& a, const CaseDescriptor& b) { return a.name < b.name; });
+  });
+  return r.sorted;
+}
+
+}  // namespace harness
