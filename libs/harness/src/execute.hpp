@@ -15,8 +15,9 @@ namespace harness {
 enum class Outcome { Passed, Failed, Ignored, Interrupted };
 
 // How a failed case failed: a check stopped it, it escaped with another
-// exception, or it ran past the time limit.
-enum class FailureKind { Check, Exception, Timeout };
+// exception, it ran past the time limit, or (run in a process of its own)
+// its process ended before it returned.
+enum class FailureKind { Check, Exception, Timeout, Crash };
 
 struct CaseResult {
   std::size_t index = 0;  // in the registry

@@ -109,6 +109,19 @@ cli::Command options_command() {
                .action(ArgAction::SetTrue)
                .help_heading(kExecution)
                .help("Start no new case after the first failure"))
+      .arg(Arg("isolate")
+               .long_name("isolate")
+               .action(ArgAction::SetTrue)
+               .help_heading(kExecution)
+               .help("Run each case in a process of its own, so that a crash, an abort or an "
+                     "exit fails only that case"))
+      // How a run with --isolate starts one case in a child: by its position
+      // in the registry, which the same executable builds the same way.
+      .arg(Arg("isolated_case")
+               .long_name("isolated-case")
+               .value_name("INDEX")
+               .value_parser(cli::integer_parser<std::size_t>())
+               .hidden())
       .arg(Arg("timeout")
                .long_name("timeout")
                .value_name("SECONDS")
@@ -171,6 +184,7 @@ fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
   };
   Options options;
   options.program_name = matches->program_name();
+  if (!arguments.empty()) options.program_path = arguments.front();
   options.filters = texts("filters");
   options.exact = flag("exact");
   options.skip = texts("skip");
@@ -182,6 +196,8 @@ fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
   options.repeat = matches->get_one<std::size_t>("repeat").value_or(1);
   options.fail_fast = flag("fail_fast");
   options.timeout_seconds = matches->get_one<double>("timeout");
+  options.isolate = flag("isolate");
+  options.isolated_case = matches->get_one<std::size_t>("isolated_case");
   options.list = flag("list");
   options.junit_path = matches->get_one<std::string>("junit");
   options.format = matches->get_one<Format>("format").value_or(Format::Pretty);

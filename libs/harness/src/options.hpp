@@ -35,6 +35,8 @@ struct Options {
   std::size_t repeat = 1;
   bool fail_fast = false;
   std::optional<double> timeout_seconds;
+  bool isolate = false;
+  std::optional<std::size_t> isolated_case;  // in a child of an isolated run: the case to run
   // Output
   bool list = false;
   Format format = Format::Pretty;
@@ -42,6 +44,7 @@ struct Options {
   cli::ColorChoice color = cli::ColorChoice::Auto;
   // The program name the parse's usage lines show, for messages after the parse.
   std::string program_name;
+  std::string program_path;  // as the process was started: argv[0]
 };
 
 // A number of seconds as printf's `format` writes it; "%g" as the options and messages state them.

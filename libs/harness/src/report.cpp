@@ -350,6 +350,7 @@ class JunitReport final : public Report {
       const char* type = entry.outcome == Outcome::Interrupted     ? "interrupted"
                          : check                                   ? "check"
                          : entry.failure == FailureKind::Exception ? "exception"
+                         : entry.failure == FailureKind::Crash     ? "crash"
                                                                    : "timeout";
       const std::string& text = entry.detail->text.empty() ? message : entry.detail->text;
       xml += "      <" + std::string(element) + " message=\"" + xml_text(message) + "\" type=\"" +

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "isolate.hpp"
 #include "options.hpp"
 #include "report.hpp"
 #include "scheduler.hpp"
@@ -58,6 +59,7 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
       return {error("two cases are named " + diagnostic::quote(cases[i].name))};
     }
   }
+  if (options.isolated_case) return {run_as_isolated_child(cases, *options.isolated_case)};
   const Selection selection = select(cases, options);
   if (selection.indices.empty() && !cases.empty()) {
     write_all(context.err, empty_selection_warning(cases, options));
@@ -113,6 +115,9 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   settings.timeout_seconds = options.timeout_seconds;
   settings.fail_fast = options.fail_fast;
   settings.run_ignored = options.ignored_only || options.include_ignored;
+  if (options.isolate) {
+    settings.isolation = IsolationSettings{options.program_path, options.timeout_seconds};
+  }
   settings.warn = [&](const std::string& line) { write_all(context.err, line); };
 
   reports.run_started(info);
