@@ -152,12 +152,12 @@ bool check_nothrow(Callable&& callable, OnFailure on_failure, SourceLocation whe
 // Checks a condition; a comparison (==, !=, <, <=, >, >=) shows both sides
 // in their diagnostic forms when it fails. HARNESS_CHECK records the failure
 // and goes on; HARNESS_REQUIRE stops the case. Both give whether it held.
-#define HARNESS_CHECK(...)                                                                  \
-  ::harness::detail::conclude(::harness::detail::Decomposer{} << __VA_ARGS__, #__VA_ARGS__, \
-                              ::harness::OnFailure::Continue,                               \
+#define HARNESS_CHECK(...)                                                         \
+  ::harness::detail::conclude(HARNESS_DETAIL_DECOMPOSE(__VA_ARGS__), #__VA_ARGS__, \
+                              ::harness::OnFailure::Continue,                      \
                               ::harness::SourceLocation::current())
-#define HARNESS_REQUIRE(...)                                                                \
-  ::harness::detail::conclude(::harness::detail::Decomposer{} << __VA_ARGS__, #__VA_ARGS__, \
+#define HARNESS_REQUIRE(...)                                                       \
+  ::harness::detail::conclude(HARNESS_DETAIL_DECOMPOSE(__VA_ARGS__), #__VA_ARGS__, \
                               ::harness::OnFailure::Stop, ::harness::SourceLocation::current())
 
 // Checks that the expression throws an exception of type E, or nothing.
