@@ -30,8 +30,10 @@ class Expander final : public detail::RowSink {
       : registry_(registry), table_(table) {}
   void add_row(std::string label, const void* row, std::uint32_t) override {
     auto& name = registry_.row_names.emplace_back(std::string(table_.name) + "/" + label);
-    registry_.sorted.push_back(CaseDescriptor{
-        .name = name, .site = table_.site, .function_with_data = table_.run_row, .data = row});
+    CaseDescriptor descriptor{
+        .name = name, .site = table_.site, .function_with_data = table_.run_row, .data = row};
+    for (const auto& mark : table_.marks) detail::apply(descriptor, {mark});
+    registry_.sorted.push_back(descriptor);
   }
 
  private:
@@ -43,12 +45,30 @@ class Expander final : public detail::RowSink {
 
 namespace detail {
 
+void apply(CaseDescriptor& descriptor, std::initializer_list<CaseMark> marks) {
+  for (const auto& mark : marks) {
+    switch (mark.what) {
+      case CaseMark::What::Ignored:
+        descriptor.ignored = true;
+        descriptor.ignore_reason = mark.text;
+        break;
+      case CaseMark::What::ExpectedToFail:
+        descriptor.expect_failure = ExpectFailure::Yes;
+        descriptor.expected_message = mark.text;
+        break;
+      case CaseMark::What::Kind:
+        descriptor.kind = mark.kind;
+        break;
+    }
+  }
+}
+
 void register_case(const CaseDescriptor& descriptor) {
   registry().cases.push_back(descriptor);
 }
 
-void register_table(const TableExpansion& table) {
-  registry().tables.push_back(table);
+void register_table(TableExpansion table) {
+  registry().tables.push_back(std::move(table));
 }
 
 }  // namespace detail

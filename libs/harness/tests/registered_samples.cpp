@@ -112,3 +112,12 @@ HARNESS_TABLE(tables, double, kDoublings, row) {
 HARNESS_TABLE(tables, positive, kUnlabelled, value) {
   HARNESS_CHECK(value > 0);
 }
+
+HARNESS_TEST(marks, fail_as_expected, harness::expected_to_fail("boom")) {
+  harness::fail("boom: as expected");
+}
+
+HARNESS_TEST(marks, ignored_with_a_reason, harness::ignored("needs a network"),
+             harness::of_kind(harness::CaseKind::Integration)) {
+  harness::fail("an ignored case ran");
+}

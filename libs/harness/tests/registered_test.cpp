@@ -29,12 +29,12 @@ std::string failures_of(const std::string& filter) {
 TEST(RegisteredCases, AreSortedByNameWithTableRowsExpanded) {
   std::vector<std::string> names;
   for (const auto& c : harness::registered_cases()) names.emplace_back(c.name);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{
-                "checks::name_exceptions", "checks::pass_quietly",
-                "checks::report_every_failure_in_order", "checks::show_both_sides",
-                "fixtures::run_around_a_failing_case", "tables::double/one", "tables::double/wrong",
-                "tables::double/zero", "tables::positive/0", "tables::positive/1"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "checks::name_exceptions", "checks::pass_quietly",
+                       "checks::report_every_failure_in_order", "checks::show_both_sides",
+                       "fixtures::run_around_a_failing_case", "marks::fail_as_expected",
+                       "marks::ignored_with_a_reason", "tables::double/one", "tables::double/wrong",
+                       "tables::double/zero", "tables::positive/0", "tables::positive/1"}));
   const auto& first = harness::registered_cases().front();
   EXPECT_EQ(first.site.file, "libs/harness/tests/registered_samples.cpp");
   EXPECT_GT(first.site.start_line, 0u);
@@ -106,12 +106,26 @@ TEST(Tables, EachRowIsACaseSelectedByItsName) {
                            "ok      tables::double/zero\n"}) {
     EXPECT_NE(all.out.find(line), std::string::npos) << all.out;
   }
-  EXPECT_NE(all.out.find("2 passed, 1 failed, 0 ignored, 7 filtered out"), std::string::npos)
+  EXPECT_NE(all.out.find("2 passed, 1 failed, 0 ignored, 9 filtered out"), std::string::npos)
       << all.out;
   const auto one = run(harness::registered_cases(), {"--exact", "tables::double/one"});
   EXPECT_EQ(one.status, 0) << one.out;
-  EXPECT_NE(one.out.find("1 passed, 0 failed, 0 ignored, 9 filtered out"), std::string::npos)
+  EXPECT_NE(one.out.find("1 passed, 0 failed, 0 ignored, 11 filtered out"), std::string::npos)
       << one.out;
+}
+
+TEST(Registry, MarksApplyToTheRegisteredCase) {
+  const auto r = run(harness::registered_cases(), {"marks::"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("ignored marks::ignored_with_a_reason (needs a network)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("ok      marks::fail_as_expected\n"), std::string::npos) << r.out;
+  for (const auto& c : harness::registered_cases()) {
+    if (c.name == "marks::ignored_with_a_reason") {
+      EXPECT_EQ(c.kind, harness::CaseKind::Integration);
+    }
+  }
 }
 
 TEST(Registry, TwoCasesOfOneNameStopTheRun) {
