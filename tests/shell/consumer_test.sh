@@ -120,6 +120,6 @@ expect "included: only the consumer's programs" \
 expect "included: every library" \
   "$(ninja -C "$included" -t targets all | sed -n 's|^vennastrel/.*/\(lib[^/:]*\.a\): CXX_STATIC_LIBRARY_LINKER.*|\1|p' |
     sort | tr '\n' ' ')" \
-  "libvennastrel_cli.a libvennastrel_cli_generate.a libvennastrel_dat2krv_front.a libvennastrel_diagnostic.a libvennastrel_harness.a libvennastrel_tools.a "
+  "libvennastrel_cli.a libvennastrel_cli_generate.a libvennastrel_dat2krv_front.a libvennastrel_diagnostic.a libvennastrel_harness.a libvennastrel_harness_main.a libvennastrel_tools.a "
 expect "included: no test" "$(ctest --test-dir "$included" -N | grep -c 'Test *#')" 0
 finish
