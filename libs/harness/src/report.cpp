@@ -20,6 +20,20 @@ std::string case_seconds(double seconds) {
   return seconds_text(seconds, "%.6f");
 }
 
+// The slowest cases under a heading, a line "PREFIX S s  NAME" each,
+// slowest first; empty when none were kept.
+std::string slowest_text(SlowestCases& slowest, std::span<const CaseDescriptor> cases,
+                         std::string_view heading, std::string_view prefix) {
+  const auto timed_cases = slowest.take();
+  if (timed_cases.empty()) return {};
+  std::string text(heading);
+  for (const auto& timed : timed_cases) {
+    text.append(prefix).append(case_seconds(timed.seconds)).append(" s  ");
+    text.append(terminal_text(cases[timed.index].name)).append("\n");
+  }
+  return text;
+}
+
 std::string counts_text(const Summary& summary) {
   std::string text = std::to_string(summary.passed) + " passed, " + std::to_string(summary.failed) +
                      " failed, " + std::to_string(summary.ignored) + " ignored, " +
@@ -85,14 +99,7 @@ class HumanReport final : public Report {
       }
       write(text);
     }
-    if (const auto slowest = slowest_.take(); !slowest.empty()) {
-      std::string text = "\ncases by time, slowest first:\n";
-      for (const auto& timed : slowest) {
-        text.append("  ").append(case_seconds(timed.seconds)).append(" s  ");
-        text.append(terminal_text(name(timed.index))).append("\n");
-      }
-      write(text);
-    }
+    write(slowest_text(slowest_, cases_, "\ncases by time, slowest first:\n", "  "));
     const std::string verdict = summary.signal != 0
                                     ? paint("interrupted by " + signal_name(summary.signal), kRed)
                                 : summary.failed == 0 ? paint("ok", kGreen)
@@ -270,14 +277,7 @@ class TapReport final : public Report {
       write("Bail out! interrupted by " + signal_name(summary.signal) + "\n");
       return;
     }
-    if (const auto slowest = slowest_.take(); !slowest.empty()) {
-      std::string text = "# cases by time, slowest first:\n";
-      for (const auto& timed : slowest) {
-        text +=
-            "#   " + case_seconds(timed.seconds) + " s  " + terminal_text(name(timed.index)) + "\n";
-      }
-      write(text);
-    }
+    write(slowest_text(slowest_, cases_, "# cases by time, slowest first:\n", "#   "));
     write("1.." + std::to_string(points_) + "\n");
   }
 
