@@ -13,6 +13,7 @@ using namespace std::string_view_literals;
 const std::string kReplacement = "\xEF\xBF\xBD";
 const std::string& r = kReplacement;
 
+// [table]
 struct LossyRow {
   std::string_view label;
   std::string input;
@@ -43,7 +44,9 @@ const LossyRow kLossy[] = {
 HARNESS_TABLE(utf8_lossy, replaces_each_maximal_ill_formed_subsequence_once, kLossy, row) {
   HARNESS_CHECK(diagnostic::utf8::to_valid_lossy(row.input) == row.expected);
 }
+// [table]
 
+// [test]
 HARNESS_TEST(utf8, validity_and_counts) {
   HARNESS_CHECK(diagnostic::utf8::is_valid(""));
   HARNESS_CHECK(diagnostic::utf8::is_valid("- boot:   Phase 5.0 obj 8 \xE2\x80\x94 x"));
@@ -52,3 +55,4 @@ HARNESS_TEST(utf8, validity_and_counts) {
                                                "b") == 3u);
   HARNESS_CHECK(diagnostic::utf8::decode_lossy("\xE2\x80\x94\xFF") == U"\u2014\uFFFD"sv);
 }
+// [test]
