@@ -152,13 +152,24 @@ bool check_nothrow(Callable&& callable, OnFailure on_failure, SourceLocation whe
 // Checks a condition; a comparison (==, !=, <, <=, >, >=) shows both sides
 // in their diagnostic forms when it fails. HARNESS_CHECK records the failure
 // and goes on; HARNESS_REQUIRE stops the case. Both give whether it held.
-#define HARNESS_CHECK(...)                                                                  \
-  ::harness::detail::conclude(::harness::detail::Decomposer{} << __VA_ARGS__, #__VA_ARGS__, \
-                              ::harness::OnFailure::Continue,                               \
+#define HARNESS_CHECK(...)                                                         \
+  ::harness::detail::conclude(HARNESS_DETAIL_DECOMPOSE(__VA_ARGS__), #__VA_ARGS__, \
+                              ::harness::OnFailure::Continue,                      \
                               ::harness::SourceLocation::current())
-#define HARNESS_REQUIRE(...)                                                                \
-  ::harness::detail::conclude(::harness::detail::Decomposer{} << __VA_ARGS__, #__VA_ARGS__, \
+#define HARNESS_REQUIRE(...)                                                       \
+  ::harness::detail::conclude(HARNESS_DETAIL_DECOMPOSE(__VA_ARGS__), #__VA_ARGS__, \
                               ::harness::OnFailure::Stop, ::harness::SourceLocation::current())
+
+// The decomposer takes the left side by `<<`, which binds tighter than the
+// comparison, as it must; clang warns of that precedence in every check.
+#if defined(__clang__)
+#define HARNESS_DETAIL_DECOMPOSE(...)                                            \
+  _Pragma("clang diagnostic push")                                               \
+      _Pragma("clang diagnostic ignored \"-Woverloaded-shift-op-parentheses\"")( \
+          ::harness::detail::Decomposer{} << __VA_ARGS__) _Pragma("clang diagnostic pop")
+#else
+#define HARNESS_DETAIL_DECOMPOSE(...) (::harness::detail::Decomposer{} << __VA_ARGS__)
+#endif
 
 // Checks that the expression throws an exception of type E, or nothing.
 #define HARNESS_CHECK_THROWS(E, ...)                                                       \
