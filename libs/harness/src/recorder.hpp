@@ -12,7 +12,6 @@ namespace harness {
 struct Failure {
   std::string message;
   std::optional<SourceLocation> where;
-  friend bool operator==(const Failure&, const Failure&) = default;
 };
 
 struct CaseRecorder {

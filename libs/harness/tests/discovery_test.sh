@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# discovery_test.sh BUILD_DIR SAMPLE: the cases of SAMPLE, registered in
-# BUILD_DIR by harness_discover_tests with the prefix "discovery: " and the
+# discovery_test.sh TEST_DIR SAMPLE: the cases of SAMPLE, registered in
+# TEST_DIR by harness_discover_tests with the prefix "discovery: " and the
 # label harness_discovery, are CTest tests of their own under their exact
 # names; each runs its case alone, and the ignored one is disabled.
 set -u
 source "$(dirname "$0")/../../../tests/shell/check.sh"
-build=$1 sample=$2
+tests_dir=$1 sample=$2
 
-capture ctest --test-dir "$build" -N --show-only=json-v1 -L '^harness_discovery$'
+# CTest is pointed at TEST_DIR from a folder of its own, so that its log
+# does not replace the one of the run this test is part of.
+printf 'subdirs("%s")\n' "$tests_dir" >"$scratch/CTestTestfile.cmake"
+capture ctest --test-dir "$scratch" -N --show-only=json-v1 -L '^harness_discovery$'
 expect "ctest lists the tests" "$status" 0
 tests=$out
 expect "one test a case, named by the prefix and the case" \
