@@ -2,6 +2,7 @@
 // failures in order with both sides, fixtures and table rows.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,16 @@ namespace {
 
 using harness_test::run;
 
-// The failure block of the one case selected by `filter`.
+// The failure block of the one case selected by `filter`, without the
+// checks' columns: g++ records where a check's macro starts, clang++ where it ends.
 std::string failures_of(const std::string& filter) {
   const auto r = run(harness::registered_cases(), {"--exact", filter});
   EXPECT_EQ(r.status, 101) << r.out;
   const auto start = r.out.find("\nfailure in ");
   const auto end = r.out.find("\nresult: ");
   if (start == std::string::npos || end == std::string::npos) return r.out;
-  return r.out.substr(start + 1, end - start - 1);
+  static const std::regex column("(\nat [^\n]+:[0-9]+):[0-9]+\n");
+  return std::regex_replace(r.out.substr(start + 1, end - start - 1), column, "$1\n");
 }
 
 TEST(RegisteredCases, AreSortedByNameWithTableRowsExpanded) {
@@ -41,14 +44,14 @@ TEST(Checks, NonFatalFailuresAreReportedInOrderUntilAFatalOne) {
   EXPECT_EQ(failures_of("checks::report_every_failure_in_order"),
             "failure in checks::report_every_failure_in_order\n"
             "check failed: count == 3\n  left: 2\n right: 3\n"
-            "at libs/harness/tests/registered_samples.cpp:41:3\n"
+            "at libs/harness/tests/registered_samples.cpp:41\n"
             "check failed: count + 1 != 3\n  left: 3\n right: 3\n"
-            "at libs/harness/tests/registered_samples.cpp:42:3\n"
+            "at libs/harness/tests/registered_samples.cpp:42\n"
             "check failed: std::string(\"left\") < std::string(\"abc\")\n"
             "  left: \"left\"\n right: \"abc\"\n"
-            "at libs/harness/tests/registered_samples.cpp:43:3\n"
+            "at libs/harness/tests/registered_samples.cpp:43\n"
             "check failed: count >= 5\n  left: 2\n right: 5\n"
-            "at libs/harness/tests/registered_samples.cpp:44:3\n");
+            "at libs/harness/tests/registered_samples.cpp:44\n");
 }
 
 TEST(Checks, ShowBothSidesInTheirForms) {
