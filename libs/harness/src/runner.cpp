@@ -21,6 +21,7 @@
 #include "report.hpp"
 #include "scheduler.hpp"
 #include "selection.hpp"
+#include "shard.hpp"
 #include "vennastrel/cli/entry.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 
@@ -60,9 +61,26 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
     }
   }
   if (options.isolated_case) return {run_as_isolated_child(cases, *options.isolated_case)};
-  const Selection selection = select(cases, options);
+  Selection selection = select(cases, options);
   if (selection.indices.empty() && !cases.empty()) {
     write_all(context.err, empty_selection_warning(cases, options));
+  }
+  // The command line's shard wins over the environment's, which is read
+  // only when the line names none.
+  std::optional<Shard> shard = options.shard;
+  if (!shard) {
+    auto from_environment = shard_from_environment(context.shard_index, context.total_shards);
+    if (!from_environment) {
+      cli::report(std::move(from_environment).error().bind(command, options.program_name),
+                  {context.out, context.err, context.out_color, context.err_color});
+      return {kFailureStatus};
+    }
+    shard = *from_environment;
+  }
+  if (shard) {
+    auto part = shard_of(selection.indices, *shard);
+    selection.filtered_out += selection.indices.size() - part.size();
+    selection.indices = std::move(part);
   }
 
   if (options.list) {
@@ -92,8 +110,9 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   info.threads = options.threads > 0 ? options.threads
                                      : std::clamp<std::size_t>(context.processors, 1, kMaxThreads);
   Reports reports;
-  auto out_report = make_report(options.format, context.out, cases,
-                                cli::use_color(options.color, context.out_color));
+  auto out_report = make_report(
+      options.format, context.out, cases, cli::use_color(options.color, context.out_color),
+      {.each = options.durations, .slowest = options.report_slowest.value_or(0)});
   Report& out = *out_report;
   reports.add(std::move(out_report));
   // Created before any case runs: a report that cannot be written fails the run at once.
@@ -255,6 +274,10 @@ RunContext process_context() {
   context.out_color = cli::ColorEnvironment::of(stdout);
   context.err_color = cli::ColorEnvironment::of(stderr);
   context.processors = std::max(1u, std::thread::hardware_concurrency());
+  for (auto [variable, value] : {std::pair{kShardIndexVariable, &context.shard_index},
+                                 std::pair{kTotalShardsVariable, &context.total_shards}}) {
+    if (const char* set = std::getenv(variable)) *value = set;
+  }
   return context;
 }
 

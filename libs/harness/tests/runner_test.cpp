@@ -281,7 +281,7 @@ TEST(Runner, ListsJsonObjectsWithJsonFormat) {
     expected += "{\"name\":\"" + std::string(c.name) +
                 "\",\"file\":\"libs/harness/tests/runner_test.cpp\",\"line\":" +
                 std::to_string(c.site.start_line) +
-                ",\"ignored\":" + (c.ignored ? "true" : "false") + "}\n";
+                ",\"ignored\":" + (c.ignored ? "true" : "false") + ",\"kind\":\"unclassified\"}\n";
   }
   EXPECT_EQ(run(kMixed, {"--list", "--format", "json"}).out, expected);
   EXPECT_EQ(run(kMixed, {"--list", "--format=tap", "passes"}).out, "samples::passes\n");

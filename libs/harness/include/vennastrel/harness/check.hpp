@@ -160,6 +160,17 @@ bool check_nothrow(Callable&& callable, OnFailure on_failure, SourceLocation whe
   ::harness::detail::conclude(HARNESS_DETAIL_DECOMPOSE(__VA_ARGS__), #__VA_ARGS__, \
                               ::harness::OnFailure::Stop, ::harness::SourceLocation::current())
 
+// The decomposer takes the left side by `<<`, which binds tighter than the
+// comparison, as it must; clang warns of that precedence in every check.
+#if defined(__clang__)
+#define HARNESS_DETAIL_DECOMPOSE(...)                                            \
+  _Pragma("clang diagnostic push")                                               \
+      _Pragma("clang diagnostic ignored \"-Woverloaded-shift-op-parentheses\"")( \
+          ::harness::detail::Decomposer{} << __VA_ARGS__) _Pragma("clang diagnostic pop")
+#else
+#define HARNESS_DETAIL_DECOMPOSE(...) (::harness::detail::Decomposer{} << __VA_ARGS__)
+#endif
+
 // Checks that the expression throws an exception of type E, or nothing.
 #define HARNESS_CHECK_THROWS(E, ...)                                                       \
   ::harness::check_throws<E>([&] { (void)(__VA_ARGS__); }, ::harness::OnFailure::Continue, \

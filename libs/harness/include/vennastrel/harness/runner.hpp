@@ -21,6 +21,10 @@ struct RunContext {
   cli::ColorEnvironment out_color;
   cli::ColorEnvironment err_color;
   unsigned processors = 1;
+  // HARNESS_SHARD_INDEX and HARNESS_TOTAL_SHARDS, the shard a CI job asks
+  // for when the command line names none; empty: not set.
+  std::string shard_index;
+  std::string total_shards;
 };
 
 RunContext process_context();

@@ -2,9 +2,7 @@
 // can show both sides: `Decomposer{} OP a == b` groups as
 // `(Decomposer{} OP a) == b` when OP binds tighter than the comparisons and
 // looser than arithmetic, so that `a + 1 < b` stays whole on either side.
-// OP is << for g++ and <= for clang++: each compiler warns of the other one
-// in this place, and the warnings cannot be silenced inside an expression.
-// A shift inside a checked expression therefore wants parentheses.
+// OP is <<, so a shift inside a checked expression wants parentheses.
 #pragma once
 
 #include <concepts>
@@ -106,18 +104,9 @@ struct Decomposer {
   Operand<L> operator<<(const L& lhs) const {
     return {lhs};
   }
-  template <typename L>
-  Operand<L> operator<=(const L& lhs) const {
-    return {lhs};
-  }
 };
 
 }  // namespace harness::detail
 
-#if defined(__clang__)
-#define HARNESS_DETAIL_DECOMPOSE(...) ::harness::detail::Decomposer{} <= __VA_ARGS__
-#else
-#define HARNESS_DETAIL_DECOMPOSE(...) ::harness::detail::Decomposer{} << __VA_ARGS__
-#endif
 
 namespace harness::detail {}  // namespace harness::detail
