@@ -108,5 +108,4 @@ struct Decomposer {
 
 }  // namespace harness::detail
 
-
 namespace harness::detail {}  // namespace harness::detail
