@@ -107,5 +107,3 @@ struct Decomposer {
 };
 
 }  // namespace harness::detail
-
-namespace harness::detail {}  // namespace harness::detail
