@@ -1,4 +1,4 @@
-# vennastrel_add_library(NAME [INTERFACE] BASE_DIR DIR HEADERS HEADER... [SOURCES SOURCE...])
+# vennastrel_add_library(NAME [INTERFACE] BASE_DIR DIR [HEADERS HEADER...] [SOURCES SOURCE...])
 #
 # A library of the project:
 # - its public headers are a file set with DIR as its base, so that the build
@@ -30,7 +30,9 @@ function(vennastrel_add_library name)
       VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
       INSTALL_RPATH "$ORIGIN")
   endif()
-  target_sources(${name} ${scope} FILE_SET HEADERS BASE_DIRS ${arg_BASE_DIR} FILES ${arg_HEADERS})
+  if(arg_HEADERS)
+    target_sources(${name} ${scope} FILE_SET HEADERS BASE_DIRS ${arg_BASE_DIR} FILES ${arg_HEADERS})
+  endif()
   target_compile_features(${name} ${scope} cxx_std_20)
   add_library(vennastrel::${name} ALIAS ${name})
   set_property(GLOBAL APPEND PROPERTY VENNASTREL_LIBRARIES ${name})

@@ -211,6 +211,6 @@ expect "export-table --help: the variables, a value escaped" "$status|$err|$(gre
 
 # dry-copy's cases, through the harness's command line.
 run "dry-copy-tests: a filter and the terse report" 0 \
-  $'running 1 case on up to 1 thread, reported as they finish\n.\n\nresult: ok; 1 passed, 0 failed, 0 ignored, 5 filtered out; finished in 0.00 s' "" \
-  sh -c 'dry-copy-tests --test-threads 1 -q plans | sed "s/finished in [0-9.]* s/finished in 0.00 s/"'
+  $'running 4 cases on up to 1 thread, reported as they finish\n....\n\nresult: ok; 4 passed, 0 failed, 0 ignored, 6 filtered out; finished in 0.00 s' "" \
+  sh -c 'dry-copy-tests --test-threads 1 -q plans_copies/ | sed "s/finished in [0-9.]* s/finished in 0.00 s/"'
 finish

@@ -11,9 +11,10 @@
 # A "console" block is run: each line "$ COMMAND" runs in bash with the
 # programs of BIN_DIR first on the path, and the lines up to the next command
 # must be what it prints on both streams. Times in a harness report ("finished
-# in 0.02 s", "seconds":0.02, time="0.02") are compared as equal, since they
-# vary, and so are the columns of a failed check ("at FILE:LINE:COLUMN"):
-# g++ and clang++ record different ones for the same check.
+# in 0.02 s", "seconds":0.02, time="0.02", a case's "(0.000412 s)" or
+# "duration_ms: 0.412", the times of the slowest cases) are compared as
+# equal, since they vary, and so are the columns of a failed check ("at
+# FILE:LINE:COLUMN"): g++ and clang++ record different ones for the same check.
 set -u
 source_dir=$(cd "$1" && pwd)
 bin=$(cd "$2" && pwd)
@@ -33,7 +34,9 @@ region() {
 
 normalized() {
   sed -E 's/finished in [0-9.]+ s/finished in 0.00 s/; s/"seconds":[0-9.e-]+/"seconds":0/g
-    s/ time="[0-9.]+"/ time="0"/g; s/^(at [^ ]+:[0-9]+):[0-9]+$/\1:0/' <<<"$1"
+    s/ time="[0-9.]+"/ time="0"/g; s/^(at [^ ]+:[0-9]+):[0-9]+$/\1:0/
+    s/ \([0-9]+\.[0-9]+ s\)$/ (0 s)/; s/^(  |#   )[0-9]+\.[0-9]+ s  /\10 s  /
+    s/^(  duration_ms: )[0-9.]+$/\10/' <<<"$1"
 }
 
 # check_console WHERE BLOCK: runs each command of the block.

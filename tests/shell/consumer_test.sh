@@ -56,6 +56,12 @@ check_consumer() {
   step cmake --build "$dir"
   capture "$dir/consumer"
   expect "$kind: the consumer's case passes" "$status" 0
+  capture ctest --test-dir "$dir" -N
+  expect_contains "$kind: harness_discover_tests made the case a CTest test" "$out" \
+    "Test #1: consumer: consumer::parses_a_greeting"
+  expect "$kind: one test a case" "$(grep -c 'Test *#' <<<"$out")" 1
+  capture ctest --test-dir "$dir" --output-on-failure
+  expect "$kind: CTest runs the case" "$status" 0
   capture "$dir/page"
   expect_contains "$kind: the generators' target writes a page" "$status|$out" \
     '0|.TH "DAT2KRV" 1 "2026-01-02" '
@@ -114,12 +120,15 @@ capture cmake -S "$source/tests/consumer" -B "$included" -G Ninja \
   -DCMAKE_CXX_COMPILER="$compiler" -DVENNASTREL_SOURCE_DIR="$source" \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 expect "included: configures" "$status" 0
+# (The consumer's list of cases is written by its link step too.)
 expect "included: only the consumer's programs" \
   "$(ninja -C "$included" -t targets all | sed -n 's/^\([^:]*\): CXX_EXECUTABLE_LINKER.*/\1/p' |
-    sort | tr '\n' ' ')" "consumer page "
+    grep -v '_cases\.cmake$' | sort | tr '\n' ' ')" "consumer page "
 expect "included: every library" \
   "$(ninja -C "$included" -t targets all | sed -n 's|^vennastrel/.*/\(lib[^/:]*\.a\): CXX_STATIC_LIBRARY_LINKER.*|\1|p' |
     sort | tr '\n' ' ')" \
-  "libvennastrel_cli.a libvennastrel_cli_generate.a libvennastrel_dat2krv_front.a libvennastrel_diagnostic.a libvennastrel_harness.a libvennastrel_tools.a "
-expect "included: no test" "$(ctest --test-dir "$included" -N | grep -c 'Test *#')" 0
+  "libvennastrel_cli.a libvennastrel_cli_generate.a libvennastrel_dat2krv_front.a libvennastrel_diagnostic.a libvennastrel_harness.a libvennastrel_harness_main.a libvennastrel_tools.a "
+# Only the consumer's own: its case list, which its build has not written yet.
+expect "included: no test of the tree's, harness_discover_tests defined" \
+  "$(ctest --test-dir "$included" -N | sed -n 's/^ *Test *#[0-9]*: //p')" consumer_NOT_BUILT
 finish

@@ -3,7 +3,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "recorder.hpp"
 #include "vennastrel/harness/case.hpp"
 #include "vennastrel/harness/check.hpp"
 
@@ -13,15 +15,16 @@ namespace harness {
 enum class Outcome { Passed, Failed, Ignored, Interrupted };
 
 // How a failed case failed: a check stopped it, it escaped with another
-// exception, or it ran past the time limit.
-enum class FailureKind { Check, Exception, Timeout };
+// exception, it ran past the time limit, or (run in a process of its own)
+// its process ended before it returned.
+enum class FailureKind { Check, Exception, Timeout, Crash };
 
 struct CaseResult {
   std::size_t index = 0;  // in the registry
   Outcome outcome = Outcome::Passed;
   FailureKind failure = FailureKind::Check;
-  std::string message;                  // why it failed, was ignored or was interrupted
-  std::optional<SourceLocation> where;  // the failed check, when one stopped the case
+  std::string message;            // why it was ignored or interrupted
+  std::vector<Failure> failures;  // a failed case's, in the order they happened
   double seconds = 0;
 };
 

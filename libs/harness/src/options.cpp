@@ -73,6 +73,17 @@ cli::Command options_command() {
                .action(ArgAction::SetTrue)
                .help_heading(kSelection)
                .help("Run the ignored cases as well"))
+      .arg(Arg("shard")
+               .long_name("shard")
+               .value_name("K/N")
+               .value_parser(shard_parser())
+               .help_heading(kSelection)
+               .help("Run only the K-th of N parts of the selected cases, 1 <= K <= N")
+               .long_help("Run only the K-th of N parts of the selected cases, 1 <= K <= N: every "
+                          "N-th case in name order, starting with the K-th, so that N runs "
+                          "together run each case once [default: " +
+                          std::string(kShardIndexVariable) + "/" + kTotalShardsVariable +
+                          " when both are set]"))
       .arg(Arg("test_threads")
                .long_name("test-threads")
                .value_name("N")
@@ -109,6 +120,19 @@ cli::Command options_command() {
                .action(ArgAction::SetTrue)
                .help_heading(kExecution)
                .help("Start no new case after the first failure"))
+      .arg(Arg("isolate")
+               .long_name("isolate")
+               .action(ArgAction::SetTrue)
+               .help_heading(kExecution)
+               .help("Run each case in a process of its own, so that a crash, an abort or an "
+                     "exit fails only that case"))
+      // How a run with --isolate starts one case in a child: by its position
+      // in the registry, which the same executable builds the same way.
+      .arg(Arg("isolated_case")
+               .long_name("isolated-case")
+               .value_name("INDEX")
+               .value_parser(cli::integer_parser<std::size_t>())
+               .hidden())
       .arg(Arg("timeout")
                .long_name("timeout")
                .value_name("SECONDS")
@@ -125,7 +149,21 @@ cli::Command options_command() {
                .help_heading(kOutput)
                .help("List the selected cases instead of running them")
                .long_help("List the selected cases instead of running them: a name a line, or with "
-                          "--format json a JSON object a line (name, file, line, ignored)"))
+                          "--format json a JSON object a line (name, file, line, ignored, kind)"))
+      .arg(Arg("durations")
+               .long_name("durations")
+               .action(ArgAction::SetTrue)
+               .help_heading(kOutput)
+               .help("Show each case's time in the pretty and terse reports")
+               .long_help("Show each case's time in the pretty report, on its line, and in the "
+                          "terse report, as a list at the end; the other reports always show it"))
+      .arg(Arg("report_slowest")
+               .long_name("report-slowest")
+               .value_name("N")
+               .value_parser(cli::integer_parser<std::size_t>(
+                   {.min = 1, .max = kMaxRuns, .unit = {"case", "cases"}}))
+               .help_heading(kOutput)
+               .help("Name the N slowest cases at the end of the run"))
       .arg(
           Arg("format")
               .long_name("format")
@@ -171,18 +209,24 @@ fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
   };
   Options options;
   options.program_name = matches->program_name();
+  if (!arguments.empty()) options.program_path = arguments.front();
   options.filters = texts("filters");
   options.exact = flag("exact");
   options.skip = texts("skip");
   options.ignored_only = flag("ignored");
   options.include_ignored = flag("include_ignored");
+  options.shard = matches->get_one<Shard>("shard");
   options.threads = matches->get_one<std::size_t>("test_threads").value_or(0);
   options.shuffle_seed = matches->get_one<std::uint64_t>("shuffle_seed");
   options.shuffle = flag("shuffle") || options.shuffle_seed.has_value();
   options.repeat = matches->get_one<std::size_t>("repeat").value_or(1);
   options.fail_fast = flag("fail_fast");
   options.timeout_seconds = matches->get_one<double>("timeout");
+  options.isolate = flag("isolate");
+  options.isolated_case = matches->get_one<std::size_t>("isolated_case");
   options.list = flag("list");
+  options.durations = flag("durations");
+  options.report_slowest = matches->get_one<std::size_t>("report_slowest");
   options.junit_path = matches->get_one<std::string>("junit");
   options.format = matches->get_one<Format>("format").value_or(Format::Pretty);
   options.color = matches->get_one<cli::ColorChoice>("color").value_or(cli::ColorChoice::Auto);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shard.hpp"
 #include "vennastrel/cli/cli.hpp"
 
 namespace harness {
@@ -18,6 +19,7 @@ inline constexpr std::size_t kMaxRepeat = 1'000'000;
 inline constexpr std::uint64_t kMaxRuns = 10'000'000;  // selected cases times repeats
 inline constexpr double kMinTimeoutSeconds = 0.001;
 inline constexpr double kMaxTimeoutSeconds = 86'400;
+inline constexpr std::size_t kMaxShards = 1'000'000;
 
 enum class Format { Pretty, Terse, Json, Tap };
 
@@ -28,6 +30,7 @@ struct Options {
   std::vector<std::string> skip;
   bool ignored_only = false;
   bool include_ignored = false;
+  std::optional<Shard> shard;  // none: every selected case
   // Execution
   std::size_t threads = 0;  // 0: one per processor
   bool shuffle = false;
@@ -35,13 +38,18 @@ struct Options {
   std::size_t repeat = 1;
   bool fail_fast = false;
   std::optional<double> timeout_seconds;
+  bool isolate = false;
+  std::optional<std::size_t> isolated_case;  // in a child of an isolated run: the case to run
   // Output
   bool list = false;
+  bool durations = false;                     // each case's time in the human reports
+  std::optional<std::size_t> report_slowest;  // name the N slowest cases at the end
   Format format = Format::Pretty;
   std::optional<std::string> junit_path;
   cli::ColorChoice color = cli::ColorChoice::Auto;
   // The program name the parse's usage lines show, for messages after the parse.
   std::string program_name;
+  std::string program_path;  // as the process was started: argv[0]
 };
 
 // A number of seconds as printf's `format` writes it; "%g" as the options and messages state them.

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "escape.hpp"
+#include "slowest.hpp"
 #include "vennastrel/cli/styled_text.hpp"
 
 namespace harness {
@@ -12,6 +13,25 @@ namespace {
 std::string location_text(const SourceLocation& where) {
   return std::string(where.file) + ":" + std::to_string(where.line) + ":" +
          std::to_string(where.column);
+}
+
+// A case's time as the reports write it, in seconds.
+std::string case_seconds(double seconds) {
+  return seconds_text(seconds, "%.6f");
+}
+
+// The slowest cases under a heading, a line "PREFIX S s  NAME" each,
+// slowest first; empty when none were kept.
+std::string slowest_text(SlowestCases& slowest, std::span<const CaseDescriptor> cases,
+                         std::string_view heading, std::string_view prefix) {
+  const auto timed_cases = slowest.take();
+  if (timed_cases.empty()) return {};
+  std::string text(heading);
+  for (const auto& timed : timed_cases) {
+    text.append(prefix).append(case_seconds(timed.seconds)).append(" s  ");
+    text.append(terminal_text(cases[timed.index].name)).append("\n");
+  }
+  return text;
 }
 
 std::string counts_text(const Summary& summary) {
@@ -27,8 +47,15 @@ std::string counts_text(const Summary& summary) {
 // summary line at the end.
 class HumanReport final : public Report {
  public:
-  HumanReport(std::FILE* out, std::span<const CaseDescriptor> cases, bool color, bool terse)
-      : Report(out, cases), color_(color), terse_(terse) {}
+  // The terse report has no line a case to show its time on: with
+  // --durations it lists every case's at the end.
+  HumanReport(std::FILE* out, std::span<const CaseDescriptor> cases, bool color, bool terse,
+              const DurationSettings& durations)
+      : Report(out, cases),
+        color_(color),
+        terse_(terse),
+        each_(durations.each && !terse),
+        slowest_(durations.each && terse ? SIZE_MAX : durations.slowest) {}
 
   void run_started(const RunInfo& info) override {
     write("running " + std::to_string(info.count) + (info.count == 1 ? " case" : " cases") +
@@ -39,6 +66,7 @@ class HumanReport final : public Report {
 
   void case_finished(const CaseResult& result) override {
     if (result.outcome == Outcome::Failed) failures_.push_back(result);
+    slowest_.add(result);
     const Mark mark = mark_of(result.outcome);
     if (terse_) {
       write(paint(mark.letter, mark.style));
@@ -52,22 +80,26 @@ class HumanReport final : public Report {
     if (says_why && !result.message.empty()) {
       line.append(" (").append(terminal_text(result.message)).append(")");
     }
+    if (each_ && result.outcome != Outcome::Ignored) {
+      line.append(" (").append(case_seconds(result.seconds)).append(" s)");
+    }
     write(line + "\n");
   }
 
   void run_finished(const Summary& summary) override {
     if (wrote_characters_) write("\n");
-    for (const auto& failure : failures_) {
+    for (const auto& result : failures_) {
       std::string text = "\nfailure in ";
-      text.append(terminal_text(name(failure.index)))
-          .append("\n")
-          .append(terminal_text(failure.message, LineBreaks::Keep))
-          .append("\n");
-      if (failure.where) {
-        text.append("at ").append(terminal_text(location_text(*failure.where))).append("\n");
+      text.append(terminal_text(name(result.index))).append("\n");
+      for (const auto& failure : result.failures) {
+        text.append(terminal_text(failure.message, LineBreaks::Keep)).append("\n");
+        if (failure.where) {
+          text.append("at ").append(terminal_text(location_text(*failure.where))).append("\n");
+        }
       }
       write(text);
     }
+    write(slowest_text(slowest_, cases_, "\ncases by time, slowest first:\n", "  "));
     const std::string verdict = summary.signal != 0
                                     ? paint("interrupted by " + signal_name(summary.signal), kRed)
                                 : summary.failed == 0 ? paint("ok", kGreen)
@@ -109,6 +141,8 @@ class HumanReport final : public Report {
 
   bool color_;
   bool terse_;
+  bool each_;
+  SlowestCases slowest_;
   bool wrote_characters_ = false;
   std::vector<CaseResult> failures_;
 };
@@ -130,7 +164,8 @@ const char* outcome_name(Outcome outcome) {
 // One JSON object a line for each event, as it happens.
 class JsonReport final : public Report {
  public:
-  JsonReport(std::FILE* out, std::span<const CaseDescriptor> cases) : Report(out, cases) {}
+  JsonReport(std::FILE* out, std::span<const CaseDescriptor> cases, std::size_t slowest)
+      : Report(out, cases), slowest_(slowest) {}
 
   void run_started(const RunInfo& info) override {
     std::string line = "{\"event\":\"run_started\",\"count\":" + std::to_string(info.count) +
@@ -142,14 +177,37 @@ class JsonReport final : public Report {
     write("{\"event\":\"case_started\",\"name\":" + json_string(name(index)) + "}\n");
   }
   void case_finished(const CaseResult& result) override {
+    slowest_.add(result);
     std::string line = "{\"event\":\"case_finished\",\"name\":" + json_string(name(result.index)) +
                        ",\"outcome\":\"" + outcome_name(result.outcome) +
-                       "\",\"seconds\":" + seconds_text(result.seconds, "%.6f") + ",\"message\":";
-    line += result.message.empty() ? "null" : json_string(result.message);
-    if (result.where) line += ",\"location\":" + json_string(location_text(*result.where));
+                       "\",\"seconds\":" + case_seconds(result.seconds) + ",\"message\":";
+    // The first failure as "message" and "location", every one in "failures".
+    const Failure* first = result.failures.empty() ? nullptr : &result.failures.front();
+    const std::string& message = first ? first->message : result.message;
+    line += message.empty() ? "null" : json_string(message);
+    if (first && first->where) line += ",\"location\":" + json_string(location_text(*first->where));
+    if (first) {
+      line += ",\"failures\":[";
+      for (const auto& failure : result.failures) {
+        if (&failure != first) line += ",";
+        line += "{\"message\":" + json_string(failure.message);
+        if (failure.where) line += ",\"location\":" + json_string(location_text(*failure.where));
+        line += "}";
+      }
+      line += "]";
+    }
     write(line + "}\n");
   }
   void run_finished(const Summary& summary) override {
+    if (const auto slowest = slowest_.take(); !slowest.empty()) {
+      std::string line = "{\"event\":\"slowest\",\"cases\":[";
+      for (const auto& timed : slowest) {
+        if (&timed != &slowest.front()) line += ",";
+        line += "{\"name\":" + json_string(name(timed.index)) +
+                ",\"seconds\":" + case_seconds(timed.seconds) + "}";
+      }
+      write(line + "]}\n");
+    }
     std::string line = "{\"event\":\"run_finished\",\"passed\":" + std::to_string(summary.passed) +
                        ",\"failed\":" + std::to_string(summary.failed) +
                        ",\"ignored\":" + std::to_string(summary.ignored) +
@@ -161,14 +219,18 @@ class JsonReport final : public Report {
     }
     write(line + ",\"seconds\":" + seconds_text(summary.seconds, "%.6f") + "}\n");
   }
+
+ private:
+  SlowestCases slowest_;
 };
 
-// TAP version 14: a test point a case in the order they finish, a YAML
-// block for each failure, the plan last (fail-fast may start fewer cases),
-// or "Bail out!" when a signal ended the run.
+// TAP version 14: a test point a case in the order they finish, each with
+// a YAML block of its time and its failures, the plan last (fail-fast may
+// start fewer cases), or "Bail out!" when a signal ended the run.
 class TapReport final : public Report {
  public:
-  TapReport(std::FILE* out, std::span<const CaseDescriptor> cases) : Report(out, cases) {}
+  TapReport(std::FILE* out, std::span<const CaseDescriptor> cases, std::size_t slowest)
+      : Report(out, cases), slowest_(slowest) {}
 
   void run_started(const RunInfo& info) override {
     write("TAP version 14\n# cases are reported as they finish\n");
@@ -176,10 +238,13 @@ class TapReport final : public Report {
   }
   void case_finished(const CaseResult& result) override {
     ++points_;
+    slowest_.add(result);
     const std::string point = std::to_string(points_) + " - " + tap_description(name(result.index));
+    const std::string duration =
+        "  duration_ms: " + seconds_text(result.seconds * 1000, "%.3f") + "\n";
     switch (result.outcome) {
       case Outcome::Passed:
-        write("ok " + point + "\n");
+        write("ok " + point + "\n  ---\n" + duration + "  ...\n");
         return;
       case Outcome::Ignored:
         write("ok " + point + " # SKIP" +
@@ -189,12 +254,21 @@ class TapReport final : public Report {
       case Outcome::Interrupted:
         break;
     }
-    std::string block =
-        "not ok " + point + "\n  ---\n  message: " + json_string(result.message) + "\n";
-    if (result.where) {
-      block += "  at:\n    file: " + json_string(result.where->file) +
-               "\n    line: " + std::to_string(result.where->line) +
-               "\n    column: " + std::to_string(result.where->column) + "\n";
+    // The first failure as the point's message, every one under "failures"
+    // when there are more.
+    std::string block = "not ok " + point + "\n  ---\n" + duration;
+    if (result.failures.empty()) {
+      block += "  message: " + json_string(result.message) + "\n";
+    } else {
+      block += tap_failure(result.failures.front(), "  ");
+    }
+    if (result.failures.size() > 1) {
+      block += "  failures:\n";
+      for (const auto& failure : result.failures) {
+        std::string item = tap_failure(failure, "    ");
+        item[2] = '-';
+        block += item;
+      }
     }
     write(block + "  ...\n");
   }
@@ -203,10 +277,21 @@ class TapReport final : public Report {
       write("Bail out! interrupted by " + signal_name(summary.signal) + "\n");
       return;
     }
+    write(slowest_text(slowest_, cases_, "# cases by time, slowest first:\n", "#   "));
     write("1.." + std::to_string(points_) + "\n");
   }
 
  private:
+  static std::string tap_failure(const Failure& failure, const std::string& indent) {
+    std::string text = indent + "message: " + json_string(failure.message) + "\n";
+    if (failure.where) {
+      text += indent + "at:\n" + indent + "  file: " + json_string(failure.where->file) + "\n" +
+              indent + "  line: " + std::to_string(failure.where->line) + "\n" + indent +
+              "  column: " + std::to_string(failure.where->column) + "\n";
+    }
+    return text;
+  }
+
   // A description is one line of printable text, and may not hold "#",
   // which starts a directive, unless escaped.
   static std::string tap_description(std::string_view text) {
@@ -219,6 +304,7 @@ class TapReport final : public Report {
   }
 
   std::size_t points_ = 0;
+  SlowestCases slowest_;
 };
 
 // JUnit XML. The totals stand in the opening elements, so the cases are
@@ -236,7 +322,19 @@ class JunitReport final : public Report {
   void case_finished(const CaseResult& result) override {
     Entry entry{result.index, result.seconds, result.outcome, result.failure, nullptr};
     if (result.outcome != Outcome::Passed) {
-      entry.detail = std::make_unique<Detail>(Detail{result.message, result.where});
+      Detail detail;
+      if (result.failures.empty()) {
+        detail.message = result.message;
+      } else {
+        // The first failure is the element's message; the text holds every one.
+        detail.message = result.failures.front().message;
+        for (const auto& failure : result.failures) {
+          if (!detail.text.empty()) detail.text += "\n\n";
+          detail.text += failure.message;
+          if (failure.where) detail.text += "\nat " + location_text(*failure.where);
+        }
+      }
+      entry.detail = std::make_unique<Detail>(std::move(detail));
     }
     entries_.push_back(std::move(entry));
   }
@@ -274,7 +372,7 @@ class JunitReport final : public Report {
  private:
   struct Detail {
     std::string message;
-    std::optional<SourceLocation> where;
+    std::string text;  // the element's text: every failure with its place
   };
   struct Entry {
     std::size_t index;
@@ -306,9 +404,9 @@ class JunitReport final : public Report {
       const char* type = entry.outcome == Outcome::Interrupted     ? "interrupted"
                          : check                                   ? "check"
                          : entry.failure == FailureKind::Exception ? "exception"
+                         : entry.failure == FailureKind::Crash     ? "crash"
                                                                    : "timeout";
-      std::string text = message;
-      if (entry.detail->where) text += "\nat " + location_text(*entry.detail->where);
+      const std::string& text = entry.detail->text.empty() ? message : entry.detail->text;
       xml += "      <" + std::string(element) + " message=\"" + xml_text(message) + "\" type=\"" +
              type + "\">" + xml_text(text) + "</" + element + ">\n";
     }
@@ -356,18 +454,19 @@ int Report::finish() {
 }
 
 std::unique_ptr<Report> make_report(Format format, std::FILE* out,
-                                    std::span<const CaseDescriptor> cases, bool color) {
+                                    std::span<const CaseDescriptor> cases, bool color,
+                                    const DurationSettings& durations) {
   switch (format) {
     case Format::Json:
-      return std::make_unique<JsonReport>(out, cases);
+      return std::make_unique<JsonReport>(out, cases, durations.slowest);
     case Format::Tap:
-      return std::make_unique<TapReport>(out, cases);
+      return std::make_unique<TapReport>(out, cases, durations.slowest);
     case Format::Terse:
-      return std::make_unique<HumanReport>(out, cases, color, true);
+      return std::make_unique<HumanReport>(out, cases, color, true, durations);
     case Format::Pretty:
       break;
   }
-  return std::make_unique<HumanReport>(out, cases, color, false);
+  return std::make_unique<HumanReport>(out, cases, color, false, durations);
 }
 
 fallible::Result<std::unique_ptr<Report>, int> open_junit(const std::string& path,
@@ -379,6 +478,20 @@ fallible::Result<std::unique_ptr<Report>, int> open_junit(const std::string& pat
   auto report = std::make_unique<JunitReport>(file, suite, cases);
   if (const int error = write_all(file, JunitReport::kDeclaration)) return fallible::fail(error);
   return std::unique_ptr<Report>(std::move(report));
+}
+
+const char* kind_name(CaseKind kind) {
+  switch (kind) {
+    case CaseKind::Unit:
+      return "unit";
+    case CaseKind::Integration:
+      return "integration";
+    case CaseKind::Documentation:
+      return "documentation";
+    case CaseKind::Unclassified:
+      break;
+  }
+  return "unclassified";
 }
 
 int write_listing(Format format, std::FILE* out, std::span<const CaseDescriptor> cases,
@@ -398,7 +511,9 @@ int write_listing(Format format, std::FILE* out, std::span<const CaseDescriptor>
         .append(std::to_string(c.site.start_line))
         .append(",\"ignored\":")
         .append(c.ignored ? "true" : "false")
-        .append("}\n");
+        .append(",\"kind\":\"")
+        .append(kind_name(c.kind))
+        .append("\"}\n");
   }
   return write_all(out, listing);
 }

@@ -90,9 +90,16 @@ class Reports {
   std::vector<std::unique_ptr<Report>> reports_;
 };
 
+// What the reports on standard output say of the cases' times.
+struct DurationSettings {
+  bool each = false;        // --durations: every case's time in the pretty and terse reports
+  std::size_t slowest = 0;  // --report-slowest: name this many slowest cases at the end
+};
+
 // The report on standard output in the requested format.
 std::unique_ptr<Report> make_report(Format format, std::FILE* out,
-                                    std::span<const CaseDescriptor> cases, bool color);
+                                    std::span<const CaseDescriptor> cases, bool color,
+                                    const DurationSettings& durations = {});
 
 // The JUnit XML report at `path`, created (and its first line written)
 // before any case runs, so that a path that cannot be written fails the run
@@ -100,6 +107,9 @@ std::unique_ptr<Report> make_report(Format format, std::FILE* out,
 fallible::Result<std::unique_ptr<Report>, int> open_junit(const std::string& path,
                                                           std::string_view suite,
                                                           std::span<const CaseDescriptor> cases);
+
+// "unit", "integration", "documentation" or "unclassified".
+const char* kind_name(CaseKind kind);
 
 // The selected cases as --list shows them; 0 or the errno of the failed write.
 int write_listing(Format format, std::FILE* out, std::span<const CaseDescriptor> cases,

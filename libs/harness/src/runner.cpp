@@ -16,10 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "isolate.hpp"
 #include "options.hpp"
 #include "report.hpp"
 #include "scheduler.hpp"
 #include "selection.hpp"
+#include "shard.hpp"
 #include "vennastrel/cli/entry.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 
@@ -52,9 +54,33 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   const auto error = [&](std::string_view message) {
     return report_harness_error(context, options.color, message);
   };
-  const Selection selection = select(cases, options);
+  // Filters, reports and CTest know a case by its name alone.
+  for (std::size_t i = 1; i < cases.size(); ++i) {
+    if (cases[i - 1].name == cases[i].name) {
+      return {error("two cases are named " + diagnostic::quote(cases[i].name))};
+    }
+  }
+  if (options.isolated_case) return {run_as_isolated_child(cases, *options.isolated_case)};
+  Selection selection = select(cases, options);
   if (selection.indices.empty() && !cases.empty()) {
     write_all(context.err, empty_selection_warning(cases, options));
+  }
+  // The command line's shard wins over the environment's, which is read
+  // only when the line names none.
+  std::optional<Shard> shard = options.shard;
+  if (!shard) {
+    auto from_environment = shard_from_environment(context.shard_index, context.total_shards);
+    if (!from_environment) {
+      cli::report(std::move(from_environment).error().bind(command, options.program_name),
+                  {context.out, context.err, context.out_color, context.err_color});
+      return {kFailureStatus};
+    }
+    shard = *from_environment;
+  }
+  if (shard) {
+    auto part = shard_of(selection.indices, *shard);
+    selection.filtered_out += selection.indices.size() - part.size();
+    selection.indices = std::move(part);
   }
 
   if (options.list) {
@@ -84,8 +110,9 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   info.threads = options.threads > 0 ? options.threads
                                      : std::clamp<std::size_t>(context.processors, 1, kMaxThreads);
   Reports reports;
-  auto out_report = make_report(options.format, context.out, cases,
-                                cli::use_color(options.color, context.out_color));
+  auto out_report = make_report(
+      options.format, context.out, cases, cli::use_color(options.color, context.out_color),
+      {.each = options.durations, .slowest = options.report_slowest.value_or(0)});
   Report& out = *out_report;
   reports.add(std::move(out_report));
   // Created before any case runs: a report that cannot be written fails the run at once.
@@ -107,6 +134,9 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   settings.timeout_seconds = options.timeout_seconds;
   settings.fail_fast = options.fail_fast;
   settings.run_ignored = options.ignored_only || options.include_ignored;
+  if (options.isolate) {
+    settings.isolation = IsolationSettings{options.program_path, options.timeout_seconds};
+  }
   settings.warn = [&](const std::string& line) { write_all(context.err, line); };
 
   reports.run_started(info);
@@ -244,6 +274,10 @@ RunContext process_context() {
   context.out_color = cli::ColorEnvironment::of(stdout);
   context.err_color = cli::ColorEnvironment::of(stderr);
   context.processors = std::max(1u, std::thread::hardware_concurrency());
+  for (auto [variable, value] : {std::pair{kShardIndexVariable, &context.shard_index},
+                                 std::pair{kTotalShardsVariable, &context.total_shards}}) {
+    if (const char* set = std::getenv(variable)) *value = set;
+  }
   return context;
 }
 
@@ -253,14 +287,17 @@ int run(std::span<const CaseDescriptor> cases, std::span<const std::string> argu
 }
 
 void test_main(int argc, char** argv, const CaseDescriptor* cases, std::size_t count) {
+  test_main(argc, argv, std::span<const CaseDescriptor>(cases, count));
+}
+
+void test_main(int argc, char** argv, std::span<const CaseDescriptor> cases) {
   occupy_closed_standard_descriptors();
   const auto shared = std::make_shared<Shared>();
   int status = 0;
   {
     const SignalWatch watch(shared);
     const std::vector<std::string> arguments(argv, argv + std::max(argc, 0));
-    const auto outcome = run_with(std::span<const CaseDescriptor>(cases, count), arguments,
-                                  process_context(), shared);
+    const auto outcome = run_with(cases, arguments, process_context(), shared);
     std::fflush(nullptr);
     status = outcome.status;
     {

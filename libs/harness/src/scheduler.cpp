@@ -1,6 +1,8 @@
 #include "scheduler.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <system_error>
 
 namespace harness {
@@ -8,133 +10,192 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Running {
-  std::uint64_t slot;  // position in the run order
-  std::size_t index;
+// One worker of the pool: the case it runs, if any. A worker whose case ran
+// past its time limit is abandoned: it may finish the case, but reports
+// nothing and takes no other.
+struct WorkerState {
+  std::optional<std::size_t> index;  // the case it runs
   Clock::time_point started;
-  std::thread thread;
+  bool abandoned = false;
+  std::atomic<pid_t> child{0};  // with --isolate: the case's process
 };
+
+// What the workers and the watching loop share, under Shared::mutex. The
+// references to the run's order, reports and settings are used only while
+// the run is open: a worker left running after it closed touches none.
+struct Pool {
+  std::span<const CaseDescriptor> cases;
+  RunOrder* order;
+  Reports* reports;
+  const ScheduleSettings* settings;
+  bool open = true;
+  std::size_t idle_exits = 0;  // workers that ended, having nothing more to run
+  ScheduleResult result;
+  bool stopping() const {
+    return !result.error.empty() || (settings->fail_fast && result.summary.failed > 0);
+  }
+};
+
+void count(Pool& pool, const CaseResult& result) {
+  auto& summary = pool.result.summary;
+  switch (result.outcome) {
+    case Outcome::Passed:
+      ++summary.passed;
+      break;
+    case Outcome::Failed:
+      ++summary.failed;
+      break;
+    case Outcome::Ignored:
+      ++summary.ignored;
+      break;
+    case Outcome::Interrupted:
+      ++summary.interrupted;
+      break;
+  }
+  pool.reports->case_finished(result);
+}
+
+// Takes cases from the run order until there are none, the run stops, or
+// the worker is abandoned. Reports are written under the lock, so that they
+// see one event at a time; a case itself runs without it.
+void work(const std::shared_ptr<Shared>& shared, const std::shared_ptr<Pool>& pool,
+          const std::shared_ptr<WorkerState>& self) {
+  std::unique_lock lock(shared->mutex);
+  while (pool->open && !self->abandoned && !pool->stopping() && !pool->order->done() &&
+         shared->signal == 0) {
+    const std::size_t index = pool->order->current();
+    pool->order->advance();
+    // A copy: an abandoned case may outlive the registry span of the run.
+    const CaseDescriptor descriptor = pool->cases[index];
+    if (descriptor.ignored && !pool->settings->run_ignored) {
+      CaseResult ignored;
+      ignored.index = index;
+      ignored.outcome = Outcome::Ignored;
+      ignored.message = std::string(descriptor.ignore_reason);
+      count(*pool, ignored);
+      continue;
+    }
+    self->index = index;
+    self->started = Clock::now();
+    pool->reports->case_started(index);
+    const auto isolation = pool->settings->isolation;
+    lock.unlock();
+    CaseResult result = isolation ? run_isolated(descriptor, index, *isolation, self->child)
+                                  : execute(descriptor, index);
+    lock.lock();
+    if (self->abandoned || !pool->open) return;
+    self->index.reset();
+    count(*pool, result);
+  }
+  ++pool->idle_exits;
+  shared->changed.notify_all();
+}
 
 class Scheduler {
  public:
   Scheduler(std::span<const CaseDescriptor> cases, RunOrder& order,
             const ScheduleSettings& settings, Reports& reports, std::shared_ptr<Shared> shared)
-      : cases_(cases),
-        order_(order),
-        settings_(settings),
+      : settings_(settings),
         limit_(std::max<std::size_t>(settings.threads, 1)),
-        reports_(reports),
-        shared_(std::move(shared)) {
-    // Bounded by kMaxTimeoutSeconds, so the conversion cannot overflow.
-    if (settings.timeout_seconds) {
+        shared_(std::move(shared)),
+        pool_(std::make_shared<Pool>()) {
+    pool_->cases = cases;
+    pool_->order = &order;
+    pool_->reports = &reports;
+    pool_->settings = &settings;
+    // A child run by --isolate is killed at its time limit by its worker;
+    // a case on a thread can only be abandoned.
+    if (settings.timeout_seconds && !settings.isolation) {
       time_limit_ = std::chrono::duration_cast<Clock::duration>(
           std::chrono::duration<double>(*settings.timeout_seconds));
     }
-    // Reserved, so that recording a started thread cannot throw.
-    running_.reserve(limit_);
+    workers_.reserve(limit_);
   }
 
-  // Should anything escape the loop, the threads still running are let go
+  // Should anything escape the loop, the workers still running are let go
   // rather than destroyed while joinable.
   ~Scheduler() {
-    for (auto& r : running_) {
-      if (r.thread.joinable()) r.thread.detach();
+    for (auto& w : workers_) {
+      if (w.thread.joinable()) w.thread.detach();
     }
   }
 
   ScheduleResult run() {
     const auto start = Clock::now();
     std::unique_lock lock(shared_->mutex);
+    const std::uint64_t cases = pool_->order->remaining();
+    while (workers_.size() < std::min<std::uint64_t>(limit_, cases)) {
+      if (!start_worker()) break;
+    }
     while (true) {
-      drain(lock);
-      if (shared_->signal != 0) break;
-      expire(lock);
-      while (!stopping() && !order_.done() && running_.size() < limit_) {
-        if (!start_case(lock)) break;
+      if (shared_->signal != 0) {
+        interrupt();
+        break;
       }
-      if (running_.empty() && (order_.done() || stopping())) break;
+      expire();
+      if (finished()) break;
       wait(lock);
     }
-    if (shared_->signal != 0) interrupt(lock);
+    pool_->open = false;
+    std::vector<Worker> ending;
+    ending.swap(workers_);
     lock.unlock();
-    result_.summary.not_run = static_cast<std::size_t>(order_.remaining());
-    result_.summary.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return std::move(result_);
+    for (auto& w : ending) {
+      if (w.state->abandoned) {
+        w.thread.detach();
+      } else {
+        w.thread.join();
+      }
+    }
+    lock.lock();
+    ScheduleResult result = std::move(pool_->result);
+    lock.unlock();
+    result.abandoned = abandoned_;
+    result.summary.not_run = static_cast<std::size_t>(pool_->order->remaining());
+    result.summary.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return result;
   }
 
  private:
-  bool stopping() const {
-    return !result_.error.empty() || (settings_.fail_fast && result_.summary.failed > 0);
+  struct Worker {
+    std::shared_ptr<WorkerState> state;
+    std::thread thread;
+  };
+
+  // Every worker has ended (abandoned ones aside), and none runs a case.
+  bool finished() const {
+    std::size_t live = 0;
+    for (const auto& w : workers_) {
+      if (!w.state->abandoned) ++live;
+    }
+    return pool_->idle_exits >= live;
   }
 
-  void count(const CaseResult& result, std::unique_lock<std::mutex>& lock) {
-    switch (result.outcome) {
-      case Outcome::Passed:
-        ++result_.summary.passed;
-        break;
-      case Outcome::Failed:
-        ++result_.summary.failed;
-        break;
-      case Outcome::Ignored:
-        ++result_.summary.ignored;
-        break;
-      case Outcome::Interrupted:
-        ++result_.summary.interrupted;
-        break;
-    }
-    lock.unlock();
-    reports_.case_finished(result);
-    lock.lock();
-  }
-
-  // Starts the next case, or reports it ignored; false when no thread could be started for it.
-  bool start_case(std::unique_lock<std::mutex>& lock) {
-    const std::size_t index = order_.current();
-    const CaseDescriptor descriptor = cases_[index];
-    if (descriptor.ignored && !settings_.run_ignored) {
-      order_.advance();
-      CaseResult ignored;
-      ignored.index = index;
-      ignored.outcome = Outcome::Ignored;
-      ignored.message = std::string(descriptor.ignore_reason);
-      count(ignored, lock);
-      return true;
-    }
-    const std::uint64_t slot = next_slot_;
-    auto shared = shared_;
+  bool start_worker() {
+    auto state = std::make_shared<WorkerState>();
     try {
-      // The thread holds its own copy of the descriptor: a case abandoned
-      // after its time limit may outlive the registry span the run was given.
-      std::thread thread([shared, descriptor, slot, index] {
-        CaseResult result = execute(descriptor, index);
-        const std::lock_guard guard(shared->mutex);
-        shared->finished.emplace_back(slot, std::move(result));
-        shared->changed.notify_all();
-      });
-      running_.push_back({slot, index, Clock::now(), std::move(thread)});
+      std::thread thread(work, shared_, pool_, state);
+      workers_.push_back({std::move(state), std::move(thread)});
+      return true;
     } catch (const std::exception& exception) {
-      thread_not_started(index, exception);
+      thread_not_started(exception);
       return false;
     }
-    ++next_slot_;
-    order_.advance();
-    lock.unlock();
-    reports_.case_started(index);
-    lock.lock();
-    return true;
   }
 
-  // With cases running, the run goes on with as many threads as it has;
-  // with none, it cannot go on at all.
-  void thread_not_started(std::size_t index, const std::exception& exception) {
+  // With workers running, the run goes on with as many as it has; with
+  // none, it cannot go on at all.
+  void thread_not_started(const std::exception& exception) {
     const auto* system_error = dynamic_cast<const std::system_error*>(&exception);
     const std::string reason = system_error ? system_error->code().message() : exception.what();
-    if (running_.empty()) {
-      result_.error =
-          "could not start a thread to run " + std::string(cases_[index].name) + ": " + reason;
+    if (workers_.empty() || finished()) {
+      const auto& order = *pool_->order;
+      const std::string name =
+          order.done() ? std::string("the cases") : std::string(pool_->cases[order.current()].name);
+      pool_->result.error = "could not start a thread to run " + name + ": " + reason;
       return;
     }
-    limit_ = running_.size();
+    limit_ = workers_.size();
     if (settings_.warn && !warned_of_threads_) {
       settings_.warn("warning: could not start another thread (" + reason +
                      "); the run goes on with fewer threads\n");
@@ -142,83 +203,83 @@ class Scheduler {
     warned_of_threads_ = true;
   }
 
-  // Reports the cases that finished; a case already reported as timed out is not reported again.
-  void drain(std::unique_lock<std::mutex>& lock) {
-    while (!shared_->finished.empty()) {
-      const std::uint64_t slot = shared_->finished.front().first;
-      CaseResult result = std::move(shared_->finished.front().second);
-      shared_->finished.pop_front();
-      const auto it = std::find_if(running_.begin(), running_.end(),
-                                   [&](const Running& r) { return r.slot == slot; });
-      if (it == running_.end()) continue;  // abandoned after its time limit
-      it->thread.join();
-      running_.erase(it);
-      count(result, lock);
-    }
-  }
-
-  // Reports the cases past their time limit as failed and stops waiting for them.
-  void expire(std::unique_lock<std::mutex>& lock) {
+  // Reports the cases past their time limit as failed, abandons their
+  // workers, and starts others in their place.
+  void expire() {
     if (!time_limit_) return;
     const auto now = Clock::now();
-    for (auto it = running_.begin(); it != running_.end();) {
-      if (now - it->started < *time_limit_) {
-        ++it;
-        continue;
-      }
+    std::size_t replaced = 0;
+    for (auto& w : workers_) {
+      auto& state = *w.state;
+      if (state.abandoned || !state.index || now - state.started < *time_limit_) continue;
       CaseResult timed_out;
-      timed_out.index = it->index;
+      timed_out.index = *state.index;
       timed_out.outcome = Outcome::Failed;
       timed_out.failure = FailureKind::Timeout;
-      timed_out.message = "timed out after " + seconds_text(*settings_.timeout_seconds) + " s";
-      timed_out.seconds = std::chrono::duration<double>(now - it->started).count();
-      it->thread.detach();
-      it = running_.erase(it);
-      result_.abandoned = true;
-      count(timed_out, lock);
+      timed_out.failures.push_back(
+          {"timed out after " + seconds_text(*settings_.timeout_seconds) + " s", std::nullopt});
+      timed_out.seconds = std::chrono::duration<double>(now - state.started).count();
+      state.abandoned = true;
+      abandoned_ = true;
+      count(*pool_, timed_out);
+      ++replaced;
+    }
+    for (; replaced > 0 && !pool_->order->done() && !pool_->stopping(); --replaced) {
+      if (!start_worker()) break;
     }
   }
 
-  // Reports the cases still running when a signal came as interrupted, and stops waiting for them.
-  void interrupt(std::unique_lock<std::mutex>& lock) {
-    result_.summary.signal = shared_->signal;
+  // Reports the cases still running when a signal came as interrupted, and
+  // stops waiting for them; their processes, under --isolate, are ended.
+  void interrupt() {
+    pool_->result.summary.signal = shared_->signal;
     const auto now = Clock::now();
-    std::vector<Running> stopped;
-    stopped.swap(running_);
-    for (auto& r : stopped) {
-      r.thread.detach();
-      result_.abandoned = true;
+    for (auto& w : workers_) {
+      auto& state = *w.state;
+      if (state.abandoned || !state.index) continue;
+      if (const pid_t child = state.child.load(); child > 0) ::kill(child, SIGKILL);
       CaseResult interrupted;
-      interrupted.index = r.index;
+      interrupted.index = *state.index;
       interrupted.outcome = Outcome::Interrupted;
-      interrupted.message = "interrupted by " + signal_name(result_.summary.signal);
-      interrupted.seconds = std::chrono::duration<double>(now - r.started).count();
-      count(interrupted, lock);
+      interrupted.message = "interrupted by " + signal_name(shared_->signal);
+      interrupted.seconds = std::chrono::duration<double>(now - state.started).count();
+      state.abandoned = true;
+      abandoned_ = true;
+      count(*pool_, interrupted);
     }
   }
 
   void wait(std::unique_lock<std::mutex>& lock) {
-    const auto ready = [&] { return !shared_->finished.empty() || shared_->signal != 0; };
-    if (!time_limit_ || running_.empty()) {
-      shared_->changed.wait(lock, ready);
+    const auto idle = pool_->idle_exits;
+    const auto changed = [&] { return pool_->idle_exits != idle || shared_->signal != 0; };
+    std::optional<Clock::time_point> earliest;
+    if (time_limit_) {
+      for (const auto& w : workers_) {
+        if (w.state->abandoned || !w.state->index) continue;
+        if (!earliest || w.state->started < *earliest) earliest = w.state->started;
+      }
+    }
+    if (!earliest) {
+      // A case that starts now ends its time limit after any running one's;
+      // one that starts with none running is seen at the next change.
+      if (time_limit_) {
+        shared_->changed.wait_for(lock, *time_limit_, changed);
+      } else {
+        shared_->changed.wait(lock, changed);
+      }
       return;
     }
-    auto earliest = running_.front().started;
-    for (const auto& r : running_) earliest = std::min(earliest, r.started);
-    shared_->changed.wait_until(lock, earliest + *time_limit_, ready);
+    shared_->changed.wait_until(lock, *earliest + *time_limit_, changed);
   }
 
-  std::span<const CaseDescriptor> cases_;
-  RunOrder& order_;
   const ScheduleSettings& settings_;
   std::size_t limit_;
   std::optional<Clock::duration> time_limit_;
-  Reports& reports_;
   std::shared_ptr<Shared> shared_;
-  std::vector<Running> running_;
-  std::uint64_t next_slot_ = 0;
+  std::shared_ptr<Pool> pool_;
+  std::vector<Worker> workers_;
   bool warned_of_threads_ = false;
-  ScheduleResult result_;
+  bool abandoned_ = false;
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Starts the cases on their threads, enforces the time limit and fail-fast,
-// and hands each result to the reports as it finishes.
+// Runs the cases on a pool of worker threads, enforces the time limit and
+// fail-fast, and hands each result to the reports as it finishes.
 #pragma once
 
 #include <chrono>
@@ -17,19 +17,18 @@
 #include <vector>
 
 #include "execute.hpp"
+#include "isolate.hpp"
 #include "report.hpp"
 #include "vennastrel/harness/case.hpp"
 
 namespace harness {
 
-// What the running cases, the signal watcher and the loop that starts and
-// reports the cases share. Held by every case's thread, so that a case
-// abandoned after its time limit or a signal can still finish safely after
-// the run has returned.
+// What the workers, the signal watcher and the loop that watches the run
+// share. Held by every worker, so that a case abandoned after its time limit
+// or a signal can still finish safely after the run has returned.
 struct Shared {
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<std::pair<std::uint64_t, CaseResult>> finished;  // by slot
   int signal = 0;     // the first SIGINT or SIGTERM received; 0: none
   bool done = false;  // the run's reports are written; a signal now ends the process at once
   bool stop_watching = false;  // the process goes on without the signal watcher
@@ -64,6 +63,7 @@ struct ScheduleSettings {
   std::optional<double> timeout_seconds;  // at most kMaxTimeoutSeconds
   bool fail_fast = false;
   bool run_ignored = false;                      // --ignored or --include-ignored
+  std::optional<IsolationSettings> isolation;    // with --isolate: each case in a child
   std::function<void(const std::string&)> warn;  // a line for standard error
 };
 

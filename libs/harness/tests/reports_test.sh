@@ -40,8 +40,11 @@ for line in open(sys.argv[1], encoding="utf-8"):
         block = None
     elif block is not None:
         block.append(line[2:])
-assert len(blocks) == 4, blocks
-hostile = [b["message"] for b in blocks if "csi" in b["message"]]
+# A block a case that ran, each with its time; the failures' with their messages.
+assert len(blocks) == 7, blocks
+assert all(b["duration_ms"] >= 0 for b in blocks), blocks
+assert len([b for b in blocks if "message" in b]) == 4, blocks
+hostile = [b["message"] for b in blocks if "csi" in b.get("message", "")]
 assert hostile == ["\x1b[31mred\x1b[0m \x1b]0;title\x07 nul\x00 csi\x9b fffe\ufffe ffff\uffff bad\ufffd"
                    "\nsecond line"], hostile
 print("yaml ok")
@@ -112,7 +115,8 @@ python3 - "$work/list.json" <<'PY' >"$work/list.out" 2>&1
 import json, sys
 cases = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
 assert len(cases) == 9, cases
-assert all(set(c) == {"name", "file", "line", "ignored"} for c in cases), cases
+assert all(set(c) == {"name", "file", "line", "ignored", "kind"} for c in cases), cases
+assert all(c["kind"] == "unclassified" for c in cases), cases
 assert [c["name"] for c in cases if c["ignored"]] == ["samples::is_ignored", "samples::waits_for_a_signal"]
 print("list ok")
 PY

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "run_support.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 #include "vennastrel/harness/case.hpp"
 #include "vennastrel/harness/check.hpp"
@@ -182,35 +183,14 @@ const std::vector<CaseDescriptor> kMixed{
     HARNESS_ENTRY(samples, throws_runtime_error),
 };
 
-struct Run {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string read_back(std::FILE* file) {
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  std::fclose(file);
-  return text;
-}
-
-harness::RunContext test_context() {
-  harness::RunContext context;
-  context.out = std::tmpfile();
-  context.err = std::tmpfile();
-  context.processors = 4;
-  return context;
-}
+using harness_test::read_back;
+using harness_test::Run;
+using harness_test::test_context;
 
 Run run(const std::vector<CaseDescriptor>& cases, std::vector<std::string> arguments,
         harness::RunContext context = test_context()) {
-  arguments.insert(arguments.begin(), "runner");
   samples::forget_started();
-  const int status = harness::run(cases, arguments, context);
-  return {status, read_back(context.out), read_back(context.err)};
+  return harness_test::run(cases, std::move(arguments), context);
 }
 
 // Runs with standard output on a line-buffered pipe, read as the run writes
@@ -301,7 +281,7 @@ TEST(Runner, ListsJsonObjectsWithJsonFormat) {
     expected += "{\"name\":\"" + std::string(c.name) +
                 "\",\"file\":\"libs/harness/tests/runner_test.cpp\",\"line\":" +
                 std::to_string(c.site.start_line) +
-                ",\"ignored\":" + (c.ignored ? "true" : "false") + "}\n";
+                ",\"ignored\":" + (c.ignored ? "true" : "false") + ",\"kind\":\"unclassified\"}\n";
   }
   EXPECT_EQ(run(kMixed, {"--list", "--format", "json"}).out, expected);
   EXPECT_EQ(run(kMixed, {"--list", "--format=tap", "passes"}).out, "samples::passes\n");
@@ -530,7 +510,13 @@ TEST(Runner, HelpStatesTheRangesAndTheReportOrder) {
 }
 
 TEST(Runner, CasesTimesRepeatsIsBounded) {
-  const std::vector<CaseDescriptor> eleven(11, HARNESS_ENTRY(samples, passes));
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (char c = 'a'; c <= 'k'; ++c) n.push_back(std::string("samples::passes_") + c);
+    return n;
+  }();
+  std::vector<CaseDescriptor> eleven;
+  for (const auto& name : names) eleven.push_back(named(HARNESS_ENTRY(samples, passes), name));
   const auto r = run(eleven, {"--repeat", "1000000"});
   EXPECT_EQ(r.status, 101);
   EXPECT_TRUE(

@@ -29,13 +29,17 @@ struct CaseDescriptor {
   std::string_view name = {};
   bool ignored = false;
   std::string_view ignore_reason = {};  // empty: none
-  CaseSite site;
+  CaseSite site = {};
   ExpectFailure expect_failure = ExpectFailure::No;
   std::string_view expected_message = {};  // empty: any failure will do
   bool compile_fail = false;  // passes by failing to compile: the build checks it, never run here
   bool compile_only = false;  // compiled but not run; counts as passed
   CaseKind kind = CaseKind::Unclassified;
   void (*function)() = nullptr;
+  // For a case that runs over data, such as a row of a table: called with
+  // `data` instead of `function`.
+  void (*function_with_data)(const void*) = nullptr;
+  const void* data = nullptr;
 };
 
 // Cases start in registry order; keeping the registry sorted by name makes

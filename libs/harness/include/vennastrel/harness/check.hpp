@@ -1,4 +1,6 @@
-// Checks that stop a case with a message when they fail.
+// The checks a case makes. A fatal check stops the case when it fails; a
+// non-fatal one records the failure and lets the case go on, so that one run
+// shows every failure of the case, in order, each with its place.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +10,13 @@
 #endif
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "vennastrel/diagnostic/form.hpp"
+#include "vennastrel/harness/detail/expression.hpp"
 
 namespace harness {
 
@@ -42,7 +47,16 @@ struct CheckFailure {
   SourceLocation where;
 };
 
+// Stops the case with the message.
 [[noreturn]] void fail(std::string message, SourceLocation where = SourceLocation::current());
+
+// Records a failure of the case and lets it go on. A check belongs on the
+// thread that runs its case: on any other thread there is no case to
+// record it for, and the failure stops the process with its message.
+void add_failure(std::string message, SourceLocation where = SourceLocation::current());
+
+// What a failed check does.
+enum class OnFailure { Continue, Stop };
 
 // "assertion `left == right` failed" with the diagnostic forms of both sides.
 std::string mismatch_message(std::string_view actual_form, std::string_view expected_form);
@@ -71,7 +85,105 @@ auto require(Result&& result, std::string_view step,
   return std::move(*std::forward<Result>(result));
 }
 
+// Checks that calling `callable` throws an exception of type E (or derived
+// from it); otherwise the failure names what happened instead. True when it held.
+template <typename E, typename Callable>
+bool check_throws(Callable&& callable, OnFailure on_failure = OnFailure::Continue,
+                  SourceLocation where = SourceLocation::current(),
+                  std::string_view expression = {});
+// Checks that calling `callable` throws nothing; a failure names the
+// exception's type and message. True when it held.
+template <typename Callable>
+bool check_nothrow(Callable&& callable, OnFailure on_failure = OnFailure::Continue,
+                   SourceLocation where = SourceLocation::current(),
+                   std::string_view expression = {});
+
+namespace detail {
+
+void conclude_failed(const Outcome& outcome, std::string_view expression, OnFailure on_failure,
+                     SourceLocation where);
+
+template <typename Expression>
+bool conclude(const Expression& expression, std::string_view text, OnFailure on_failure,
+              SourceLocation where) {
+  if (expression.held()) return true;
+  conclude_failed(expression.outcome(), text, on_failure, where);
+  return false;
+}
+
+// The type and message of the exception being handled, as "TYPE: MESSAGE".
+std::string describe_current_exception();
+std::string type_name(const std::type_info& type);
+void report_throws(bool threw_other, std::string_view expected_type, std::string_view expression,
+                   OnFailure on_failure, SourceLocation where);
+void report_nothrow(std::string_view expression, OnFailure on_failure, SourceLocation where);
+
+}  // namespace detail
+
+template <typename E, typename Callable>
+bool check_throws(Callable&& callable, OnFailure on_failure, SourceLocation where,
+                  std::string_view expression) {
+  try {
+    std::forward<Callable>(callable)();
+  } catch (const E&) {
+    return true;
+  } catch (...) {
+    detail::report_throws(true, detail::type_name(typeid(E)), expression, on_failure, where);
+    return false;
+  }
+  detail::report_throws(false, detail::type_name(typeid(E)), expression, on_failure, where);
+  return false;
+}
+
+template <typename Callable>
+bool check_nothrow(Callable&& callable, OnFailure on_failure, SourceLocation where,
+                   std::string_view expression) {
+  try {
+    std::forward<Callable>(callable)();
+    return true;
+  } catch (...) {
+    detail::report_nothrow(expression, on_failure, where);
+    return false;
+  }
+}
+
 }  // namespace harness
+
+// Checks a condition; a comparison (==, !=, <, <=, >, >=) shows both sides
+// in their diagnostic forms when it fails. HARNESS_CHECK records the failure
+// and goes on; HARNESS_REQUIRE stops the case. Both give whether it held.
+#define HARNESS_CHECK(...)                                                         \
+  ::harness::detail::conclude(HARNESS_DETAIL_DECOMPOSE(__VA_ARGS__), #__VA_ARGS__, \
+                              ::harness::OnFailure::Continue,                      \
+                              ::harness::SourceLocation::current())
+#define HARNESS_REQUIRE(...)                                                       \
+  ::harness::detail::conclude(HARNESS_DETAIL_DECOMPOSE(__VA_ARGS__), #__VA_ARGS__, \
+                              ::harness::OnFailure::Stop, ::harness::SourceLocation::current())
+
+// The decomposer takes the left side by `<<`, which binds tighter than the
+// comparison, as it must; clang warns of that precedence in every check.
+#if defined(__clang__)
+#define HARNESS_DETAIL_DECOMPOSE(...)                                            \
+  _Pragma("clang diagnostic push")                                               \
+      _Pragma("clang diagnostic ignored \"-Woverloaded-shift-op-parentheses\"")( \
+          ::harness::detail::Decomposer{} << __VA_ARGS__) _Pragma("clang diagnostic pop")
+#else
+#define HARNESS_DETAIL_DECOMPOSE(...) (::harness::detail::Decomposer{} << __VA_ARGS__)
+#endif
+
+// Checks that the expression throws an exception of type E, or nothing.
+#define HARNESS_CHECK_THROWS(E, ...)                                                       \
+  ::harness::check_throws<E>([&] { (void)(__VA_ARGS__); }, ::harness::OnFailure::Continue, \
+                             ::harness::SourceLocation::current(), #__VA_ARGS__)
+#define HARNESS_REQUIRE_THROWS(E, ...)                                                 \
+  ::harness::check_throws<E>([&] { (void)(__VA_ARGS__); }, ::harness::OnFailure::Stop, \
+                             ::harness::SourceLocation::current(), #__VA_ARGS__)
+#define HARNESS_CHECK_NOTHROW(...)                                                       \
+  ::harness::check_nothrow([&] { (void)(__VA_ARGS__); }, ::harness::OnFailure::Continue, \
+                           ::harness::SourceLocation::current(), #__VA_ARGS__)
+#define HARNESS_REQUIRE_NOTHROW(...)                                                 \
+  ::harness::check_nothrow([&] { (void)(__VA_ARGS__); }, ::harness::OnFailure::Stop, \
+                           ::harness::SourceLocation::current(), #__VA_ARGS__)
 
 // Stops the case with "assertion failed: " and the condition as written.
 #define HARNESS_ASSERT(condition) \

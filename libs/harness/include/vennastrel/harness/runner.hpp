@@ -21,6 +21,10 @@ struct RunContext {
   cli::ColorEnvironment out_color;
   cli::ColorEnvironment err_color;
   unsigned processors = 1;
+  // HARNESS_SHARD_INDEX and HARNESS_TOTAL_SHARDS, the shard a CI job asks
+  // for when the command line names none; empty: not set.
+  std::string shard_index;
+  std::string total_shards;
 };
 
 RunContext process_context();
@@ -36,5 +40,6 @@ int run(std::span<const CaseDescriptor> cases, std::span<const std::string> argu
 // number when SIGINT or SIGTERM ended the run (after its reports are written).
 // Call it before the process starts any thread of its own.
 void test_main(int argc, char** argv, const CaseDescriptor* cases, std::size_t count);
+void test_main(int argc, char** argv, std::span<const CaseDescriptor> cases);
 
 }  // namespace harness

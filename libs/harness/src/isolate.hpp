@@ -1,0 +1,33 @@
+// Runs one case in a child process: the same executable, started again with
+// the case's position in the registry, hands its result back through a pipe.
+// A crash, an abort or an exit inside the case then ends only the child.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "execute.hpp"
+#include "vennastrel/harness/case.hpp"
+
+namespace harness {
+
+struct IsolationSettings {
+  std::string program_name;               // argv[0] of the child
+  std::optional<double> timeout_seconds;  // the child is killed after it
+};
+
+// Runs the case in a child and waits for it. `child` holds the child's
+// process id while it runs (0 otherwise), so that an interrupted run can end it.
+CaseResult run_isolated(const CaseDescriptor& descriptor, std::size_t index,
+                        const IsolationSettings& settings, std::atomic<pid_t>& child);
+
+// The child's side: runs the case on this thread and writes its result to
+// the pipe the parent gave it. Returns the process's exit status.
+int run_as_isolated_child(std::span<const CaseDescriptor> cases, std::size_t index);
+
+}  // namespace harness
