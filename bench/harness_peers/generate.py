@@ -42,6 +42,7 @@ def check(framework, left, op, right):
 SUPPORT = """#include <cstdint>
 namespace bench_support {
 inline volatile int seed = 0;
+inline volatile std::uint64_t sink = 0;
 inline int value(int k) { return seed + k; }
 inline int spin_20ms() {
   std::uint64_t x = static_cast<std::uint64_t>(seed) + 88172645463325252ull;
@@ -50,6 +51,8 @@ inline int spin_20ms() {
     x ^= x >> 7;
     x ^= x << 17;
   }
+  // Kept, so that no compiler can prove the result of the check and drop the loop.
+  sink = x;
   return static_cast<int>(x & 1) + 1;
 }
 }  // namespace bench_support
