@@ -112,14 +112,7 @@ void check_several_positionals(const std::vector<std::string>& elements) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> elements;
-  for (std::size_t start = 0; start <= bytes.size();) {
-    auto end = bytes.find('\0', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    elements.emplace_back(bytes.substr(start, end - start));
-    start = end + 1;
-  }
+  const auto elements = elements_of(data, size);
 
   check_several_positionals(elements);
 
