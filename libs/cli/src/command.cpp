@@ -42,6 +42,27 @@ bool is_help_or_version(const Arg& arg) {
   return arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
 }
 
+const Arg& built_in_help_flag(bool long_help_differs) {
+  static const Arg plain =
+      Arg("help").long_name("help").short_name(U'h').action(ArgAction::Help).help("Print help");
+  static const Arg with_long = Arg("help")
+                                   .long_name("help")
+                                   .short_name(U'h')
+                                   .action(ArgAction::Help)
+                                   .help("Print help (see more with '--help')")
+                                   .long_help("Print help (see a summary with '-h')");
+  return long_help_differs ? with_long : plain;
+}
+
+const Arg& built_in_version_flag() {
+  static const Arg flag = Arg("version")
+                              .long_name("version")
+                              .short_name(U'V')
+                              .action(ArgAction::Version)
+                              .help("Print version");
+  return flag;
+}
+
 }  // namespace
 
 std::string Command::program_name_of(std::string_view path) {
@@ -168,26 +189,16 @@ void Command::complete() {
     return std::any_of(args_.begin(), args_.end(),
                        [&](const Arg& arg) { return arg.action() == action; });
   };
-  const auto add_flag = [&](std::string id, char32_t letter, ArgAction action) -> Arg& {
-    Arg flag(id);
-    if (!find_long(id)) flag.long_name(id);
-    if (!find_short(letter)) flag.short_name(letter);
-    flag.action(action);
-    args_.push_back(std::move(flag));
-    return args_.back();
+  // The flags are copied from ones made once: a copy costs less than a build.
+  const auto add_flag = [&](const Arg& flag) {
+    const bool long_taken = find_long(*flag.long_name()) != nullptr;
+    const bool short_taken = find_short(*flag.short_name()) != nullptr;
+    auto& added = args_.emplace_back(flag);
+    if (long_taken) added.long_.reset();
+    if (short_taken) added.short_.reset();
   };
-  if (!has_action(ArgAction::Help)) {
-    auto& help = add_flag("help", U'h', ArgAction::Help);
-    if (long_help_differs_) {
-      help.help("Print help (see more with '--help')")
-          .long_help("Print help (see a summary with '-h')");
-    } else {
-      help.help("Print help");
-    }
-  }
-  if (!version_.empty() && !has_action(ArgAction::Version)) {
-    add_flag("version", U'V', ArgAction::Version).help("Print version");
-  }
+  if (!has_action(ArgAction::Help)) add_flag(built_in_help_flag(long_help_differs_));
+  if (!version_.empty() && !has_action(ArgAction::Version)) add_flag(built_in_version_flag());
 
   for (auto& sub : subcommands_) {
     hand_down(sub);

@@ -18,6 +18,7 @@
 // request that stops it waits in one slot, so that the common path of a
 // plain value never builds or moves an error.
 #include <algorithm>
+#include <array>
 
 #include "vennastrel/cli/command.hpp"
 #include "vennastrel/cli/detail/similar.hpp"
@@ -162,10 +163,17 @@ class Parser {
         args_(command.args()),
         environment_(environment),
         names_subcommands_(!command.subcommands().empty()) {
-    occurrences_.assign(args_.size(), 0);
+    // Most commands have few arguments: their occurrences need no allocation.
+    if (args_.size() > kInlineArguments) {
+      spilled_occurrences_.resize(args_.size());
+      occurrences_ = spilled_occurrences_.data();
+    }
     matches_.entries_.reserve(args_.size());
     matches_.program_name_ = std::move(program);
   }
+  // It points into itself.
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
 
   fallible::Result<Matches, Error> parse(std::span<const std::string> elements) {
     element_count_ = elements.size();
@@ -211,7 +219,7 @@ class Parser {
         if (!arg.negation().empty()) break;
         [[fallthrough]];
       case ArgAction::Set:
-        if (occurrences_[index] > 0 || (arg.is_inherited_global() && given_above(arg.id()))) {
+        if (occurrences_[index].count > 0 || (arg.is_inherited_global() && given_above(arg.id()))) {
           return stop(Error::argument_conflict(display_form(arg), display_form(arg)));
         }
         break;
@@ -219,8 +227,7 @@ class Parser {
       case ArgAction::Count:
         break;
     }
-    ++occurrences_[index];
-    mark_used(index);
+    occur(index);
     if (!arg.takes_values()) {
       if (attached) return too_many(arg, *attached);
       if (arg.action() == ArgAction::Count) return count(arg);
@@ -241,8 +248,7 @@ class Parser {
       if (names_subcommands_) return unknown_subcommand(element);
       return unknown(diagnostic::utf8::to_valid_lossy(element), element, Unknown::SurplusValue);
     }
-    ++occurrences_[next->index];
-    mark_used(next->index);
+    occur(next->index);
     run_ = start_run(next->index);
     run_->max = std::min(run_->max, next->room);
     return add_value(element);
@@ -256,8 +262,7 @@ class Parser {
       return stop(Error::too_many_values("--" + arg.negation(),
                                          diagnostic::utf8::to_valid_lossy(*attached)));
     }
-    ++occurrences_[index];
-    mark_used(index);
+    occur(index);
     set_flag(arg, false);
     return false;
   }
@@ -466,7 +471,7 @@ class Parser {
     for (; positional_cursor_ < args_.size(); ++positional_cursor_) {
       const Arg& arg = args_[positional_cursor_];
       if (!arg.is_positional()) continue;
-      const bool given = occurrences_[positional_cursor_] > 0;
+      const bool given = occurrences_[positional_cursor_].count > 0;
       if (given && !arg.accumulates()) continue;
       if (unplaced_ == unbounded) return NextPositional{positional_cursor_, unbounded};
       const std::size_t reserved = reserved_after(positional_cursor_);
@@ -554,7 +559,7 @@ class Parser {
     // letter says nothing about what was meant, so its usage is the general one.
     std::vector<std::string> used;
     if (what != Unknown::ShortLetter && what != Unknown::LetterInGroup) {
-      used = used_;
+      used = used_ids();
       if (suggested && std::find(used.begin(), used.end(), args_[*suggested].id()) == used.end()) {
         used.push_back(args_[*suggested].id());
       }
@@ -583,9 +588,24 @@ class Parser {
                        [](const Arg& arg) { return arg.is_positional(); });
   }
 
-  void mark_used(std::size_t index) {
-    const auto& id = args_[index].id();
-    if (std::find(used_.begin(), used_.end(), id) == used_.end()) used_.push_back(id);
+  // One more occurrence of the argument; the first also takes its place in the order of use.
+  void occur(std::size_t index) {
+    auto& occurrence = occurrences_[index];
+    ++occurrence.count;
+    if (occurrence.order == 0) occurrence.order = ++used_count_;
+  }
+
+  // The ids of the arguments given so far, in the order they were first given,
+  // for the usage line of an error.
+  std::vector<std::string> used_ids() const {
+    std::vector<std::size_t> order(used_count_);
+    for (std::size_t i = 0; i < args_.size(); ++i) {
+      if (occurrences_[i].order > 0) order[occurrences_[i].order - 1] = i;
+    }
+    std::vector<std::string> ids;
+    ids.reserve(order.size() + 1);
+    for (const auto index : order) ids.push_back(args_[index].id());
+    return ids;
   }
 
   // One more occurrence of a count; out of line, so that the reading of the
@@ -676,8 +696,7 @@ class Parser {
   // Where the argument was given: the environment before the whole command
   // line, then in the order of the command line.
   std::size_t given_at(const Arg& arg) const {
-    const auto at = std::find(used_.begin(), used_.end(), arg.id());
-    return at == used_.end() ? 0 : static_cast<std::size_t>(at - used_.begin()) + 1;
+    return occurrences_[index_of(command_, &arg)].order;
   }
 
   // A tip for each of the arguments whose value came from its environment variable.
@@ -699,7 +718,7 @@ class Parser {
     const Arg& prior = a_first ? a : b;
     auto error = Error::argument_conflict(display_form(later), display_form(prior));
     tip_environment(error, {&later, &prior});
-    return stop(std::move(error).with_usage(used_));
+    return stop(std::move(error).with_usage(used_ids()));
   }
 
   // Relations between given arguments, then the groups' rules.
@@ -718,7 +737,7 @@ class Parser {
         if (!other || given(*other)) continue;
         auto error = Error::missing_dependency(display_form(arg), display_form(*other));
         tip_environment(error, {&arg});
-        auto used = used_;
+        auto used = used_ids();
         used.push_back(other->id());
         return stop(std::move(error).with_usage(std::move(used)));
       }
@@ -740,7 +759,8 @@ class Parser {
           const Arg* member = command_.find(id);
           if (member && !member->is_hidden()) forms.push_back(display_form(*member));
         }
-        return stop(Error::missing_group_member(group.id(), std::move(forms)).with_usage(used_));
+        return stop(
+            Error::missing_group_member(group.id(), std::move(forms)).with_usage(used_ids()));
       }
     }
     return false;
@@ -788,7 +808,7 @@ class Parser {
     std::vector<std::string> used;
     for (const auto& arg : args_) {
       if (!arg.is_required() || matches_.contains(arg.id())) continue;
-      if (missing.empty()) used = used_;
+      if (missing.empty()) used = used_ids();
       missing.push_back(display_form(arg));
       used.push_back(arg.id());
     }
@@ -800,9 +820,16 @@ class Parser {
   const std::vector<Arg>& args_;
   const Environment& environment_;
   Matches matches_;
-  std::vector<std::size_t> occurrences_;
+  struct Occurrence {
+    std::size_t count = 0;
+    std::size_t order = 0;  // 1 for the argument given first, and so on; 0 when not given
+  };
+  static constexpr std::size_t kInlineArguments = 16;
+  std::array<Occurrence, kInlineArguments> inline_occurrences_{};
+  std::vector<Occurrence> spilled_occurrences_;
+  Occurrence* occurrences_ = inline_occurrences_.data();
+  std::size_t used_count_ = 0;
   std::size_t element_count_ = 0;
-  std::vector<std::string> used_;
   std::optional<Run> run_;
   std::size_t positional_cursor_ = 0;
   // Values still to come that go to positionals, when counted; else unbounded.
