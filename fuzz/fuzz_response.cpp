@@ -27,7 +27,8 @@ namespace {
 constexpr std::size_t kMaxFiles = 10;
 // Lines in all parts together. A file inside a file multiplies what it
 // expands to, and no file can be on a chain twice: 24 lines expand to at most
-// 3^8 elements, which keeps every input quick.
+// 3^8 elements, which keeps every input quick and far below the expansion's
+// limits, which the model therefore leaves out.
 constexpr std::size_t kMaxLines = 24;
 
 std::string file_name(std::size_t index) {

@@ -29,6 +29,7 @@ bool shows_usage_by_default(ErrorKind kind) {
     case ErrorKind::ResponseFileUnreadable:
     case ErrorKind::ResponseFileLoop:
     case ErrorKind::ResponseFileTooDeep:
+    case ErrorKind::ResponseFileTooLarge:
     case ErrorKind::MissingDependency:
     case ErrorKind::MissingGroupMember:
       break;
@@ -181,6 +182,14 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
           .append(std::to_string(kMaxResponseFileDepth))
           .append(" deep");
       return;
+    case ErrorKind::ResponseFileTooLarge:
+      append_response_file(out, facts);
+      out.append(" makes the expansion too large; response files expand to at most ")
+          .append(std::to_string(kMaxResponseFileArguments))
+          .append(" arguments and ")
+          .append(std::to_string(kMaxResponseFileBytes))
+          .append(" bytes");
+      return;
     case ErrorKind::DisplayHelp:
     case ErrorKind::DisplayVersion:
       return;
@@ -221,6 +230,8 @@ std::string_view kind_name(ErrorKind kind) {
       return "ResponseFileLoop";
     case ErrorKind::ResponseFileTooDeep:
       return "ResponseFileTooDeep";
+    case ErrorKind::ResponseFileTooLarge:
+      return "ResponseFileTooLarge";
     case ErrorKind::DisplayHelp:
       return "DisplayHelp";
     case ErrorKind::DisplayVersion:
@@ -321,26 +332,34 @@ Error Error::value_validation(std::string argument, std::string value, std::stri
   return Error(ErrorKind::ValueValidation, std::move(facts));
 }
 
-Error Error::response_file_unreadable(std::string file, std::string named_in, std::string cause) {
+namespace {
+
+// A response file's path in the value, the file that named it as the prior argument.
+ErrorFacts response_file_facts(const std::string& file, const std::string& named_in) {
   ErrorFacts facts;
   facts.value = diagnostic::utf8::to_valid_lossy(file);
   facts.prior_argument = diagnostic::utf8::to_valid_lossy(named_in);
+  return facts;
+}
+
+}  // namespace
+
+Error Error::response_file_unreadable(std::string file, std::string named_in, std::string cause) {
+  auto facts = response_file_facts(file, named_in);
   facts.cause = std::move(cause);
   return Error(ErrorKind::ResponseFileUnreadable, std::move(facts));
 }
 
 Error Error::response_file_loop(std::string file, std::string named_in) {
-  ErrorFacts facts;
-  facts.value = diagnostic::utf8::to_valid_lossy(file);
-  facts.prior_argument = diagnostic::utf8::to_valid_lossy(named_in);
-  return Error(ErrorKind::ResponseFileLoop, std::move(facts));
+  return Error(ErrorKind::ResponseFileLoop, response_file_facts(file, named_in));
 }
 
 Error Error::response_file_too_deep(std::string file, std::string named_in) {
-  ErrorFacts facts;
-  facts.value = diagnostic::utf8::to_valid_lossy(file);
-  facts.prior_argument = diagnostic::utf8::to_valid_lossy(named_in);
-  return Error(ErrorKind::ResponseFileTooDeep, std::move(facts));
+  return Error(ErrorKind::ResponseFileTooDeep, response_file_facts(file, named_in));
+}
+
+Error Error::response_file_too_large(std::string file, std::string named_in) {
+  return Error(ErrorKind::ResponseFileTooLarge, response_file_facts(file, named_in));
 }
 
 Error Error::bare(ErrorKind kind, std::string message) {

@@ -40,13 +40,14 @@ class Descriptor {
   int fd_;
 };
 
-// The whole file; 0, or the errno of the call that failed.
-int read_all(int fd, std::size_t size_hint, std::string& content) {
+// The whole file, or as much of it as goes past `limit` by a byte; 0, or
+// the errno of the call that failed.
+int read_all(int fd, std::size_t size_hint, std::size_t limit, std::string& content) {
   // Doubling the room keeps a large file linear, whatever the size stat said.
-  content.resize(std::max<std::size_t>(size_hint + 1, 4096));
+  content.resize(std::min(std::max<std::size_t>(size_hint + 1, 4096), limit + 1));
   std::size_t filled = 0;
-  for (;;) {
-    if (filled == content.size()) content.resize(content.size() * 2);
+  while (filled <= limit) {
+    if (filled == content.size()) content.resize(std::min(content.size() * 2, limit + 1));
     const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -103,11 +104,17 @@ class Expander {
     if (open_.size() >= kMaxResponseFileDepth) {
       return stop(Error::response_file_too_deep(std::string(path), std::string(named_in)));
     }
-    std::string content;
+    const auto too_large = [&] {
+      return stop(Error::response_file_too_large(std::string(path), std::string(named_in)));
+    };
     const auto size = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
-    if (const int error = read_all(file.get(), size, content)) {
+    if (size > bytes_left_) return too_large();
+    std::string content;
+    if (const int error = read_all(file.get(), size, bytes_left_, content)) {
       return unreadable(path, named_in, error);
     }
+    if (content.size() > bytes_left_) return too_large();
+    bytes_left_ -= content.size();
     open_.push_back(identity);
     const std::string_view text = content;
     for (std::size_t start = 0; start < text.size();) {
@@ -117,6 +124,7 @@ class Expander {
       auto line = text.substr(start, end - start);
       if (has_ending && line.ends_with('\r')) line.remove_suffix(1);
       if (element(line, path)) return true;
+      if (out_.size() > kMaxResponseFileArguments) return too_large();
       start = has_ending ? end + 1 : end;
     }
     open_.pop_back();
@@ -126,6 +134,7 @@ class Expander {
   std::vector<std::string> out_;
   std::vector<FileIdentity> open_;  // the files being read, the outermost first
   bool trailing_ = false;           // after a lone "--"
+  std::size_t bytes_left_ = kMaxResponseFileBytes;
   std::optional<Error> error_;
 };
 

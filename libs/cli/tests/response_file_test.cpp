@@ -179,6 +179,50 @@ TEST_F(ResponseFiles, ErrorsNameTheFile) {
   }
 }
 
+// Files that name one another many times, a file larger than the expansion
+// may read and a file without end all stop at the limits, before the
+// memory runs out.
+TEST_F(ResponseFiles, ExpansionsStopAtTheirLimits) {
+  std::string many;
+  for (int i = 0; i < 1025; ++i) many += "@%/wide\n";
+  make({{"wide", std::string(1024, '\n')}, {"many", many}, {"fits", "@%/wide\n@%/wide\n"}});
+  cli_test::write(scratch_.path() / "big", "");
+  ASSERT_EQ(::truncate((scratch_.path() / "big").c_str(),
+                       static_cast<off_t>(cli::kMaxResponseFileBytes) + 1),
+            0);
+  const std::string limits =
+      " makes the expansion too large; response files expand to at most 1048576 arguments and "
+      "67108864 bytes";
+  struct Case {
+    std::initializer_list<const char*> arguments;
+    std::string message;  // empty for an expansion that fits
+  };
+  const Case cases[] = {
+      {{"p", "@%/fits"}, ""},
+      // 1,025 times 1,024 arguments: the read of "wide" that goes past the limit is named.
+      {{"p", "@%/many"}, "response file \"%/wide\" named in \"%/many\"" + limits},
+      {{"p", "@%/big"}, "response file \"%/big\"" + limits},
+      {{"p", "@/dev/zero"}, "response file \"/dev/zero\"" + limits},
+  };
+  cli::Command command("tool");
+  command.response_files().arg(cli::Arg("values").num_values(cli::at_least(1))).freeze();
+  for (const auto& c : cases) {
+    const auto arguments = list(c.arguments);
+    auto matches = command.try_parse(arguments);
+    if (c.message.empty()) {
+      ASSERT_TRUE(matches) << arguments[1] << ": " << diagnostic_form(matches.error());
+      EXPECT_EQ(matches->get_many<std::string>("values")->size(), 2048u);
+      continue;
+    }
+    ASSERT_FALSE(matches) << arguments[1];
+    EXPECT_EQ(matches.error().kind(), ErrorKind::ResponseFileTooLarge) << arguments[1];
+    EXPECT_EQ(cli::plain_text(matches.error().render()),
+              "error: " + in(scratch_.path(), c.message) +
+                  "\n\nUsage: p [values]...\n\nFor more information, try '--help'.\n")
+        << arguments[1];
+  }
+}
+
 TEST_F(ResponseFiles, OnlyForTheCommandsThatAsk) {
   make({{"a", "-v\nin\n"}});
   const auto declare = [](cli::Command& command) {

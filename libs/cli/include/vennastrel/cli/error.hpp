@@ -29,6 +29,7 @@ enum class ErrorKind {
   ResponseFileUnreadable,   // a response file that cannot be opened or read
   ResponseFileLoop,         // a response file that includes itself, directly or through others
   ResponseFileTooDeep,      // response files nested beyond kMaxResponseFileDepth
+  ResponseFileTooLarge,     // response files that expand beyond kMaxResponseFileArguments or Bytes
   DisplayHelp,              // not a failure: the rendered help was asked for
   DisplayVersion,           // not a failure: the rendered version text was asked for
 };
@@ -84,6 +85,7 @@ class Error {
   static Error response_file_unreadable(std::string file, std::string named_in, std::string cause);
   static Error response_file_loop(std::string file, std::string named_in);
   static Error response_file_too_deep(std::string file, std::string named_in);
+  static Error response_file_too_large(std::string file, std::string named_in);
   // An error whose whole statement is the message; it renders in the standard frame.
   static Error bare(ErrorKind kind, std::string message);
   static Error display(ErrorKind kind, StyledText text);

@@ -21,6 +21,13 @@
 // that a file holds ends the expansion in the same way, for the rest of that
 // file and of the command line, and stays in the list for the parser.
 // The program path, the first element, is never expanded.
+//
+// Files that name one another several times multiply: ten lines naming a
+// file of ten lines naming another, eight deep, would be a hundred million
+// arguments. The expansion therefore holds at most kMaxResponseFileArguments
+// arguments and reads at most kMaxResponseFileBytes bytes, a file read again
+// counting again; beyond either it is an error naming the file that went past,
+// and a file without end, such as /dev/zero, is read no further than that.
 #pragma once
 
 #include <cstddef>
@@ -36,13 +43,18 @@ namespace cli {
 // How many response files may be open at once: the one the command line
 // names and those it includes, one inside the other.
 inline constexpr std::size_t kMaxResponseFileDepth = 8;
+// How many arguments the expanded list may hold, and how many bytes the
+// expansion may read from files in all.
+inline constexpr std::size_t kMaxResponseFileArguments = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxResponseFileBytes = std::size_t{64} << 20;
 
 // Whether any element after the program path, before a lone "--", names a response file.
 bool names_response_file(std::span<const std::string> arguments);
 
 // The argument list with each "@PATH" replaced by its file's arguments, or a
-// ResponseFileUnreadable, ResponseFileLoop or ResponseFileTooDeep error, not
-// yet bound to a command (Error::bind). Reads the files; linear in their size.
+// ResponseFileUnreadable, ResponseFileLoop, ResponseFileTooDeep or
+// ResponseFileTooLarge error, not yet bound to a command (Error::bind).
+// Reads the files; linear in their size.
 fallible::Result<std::vector<std::string>, Error> expand_response_files(
     std::span<const std::string> arguments);
 
