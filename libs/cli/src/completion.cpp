@@ -94,12 +94,27 @@ ValueHint positional_hint(const Command& command) {
   return ValueHint::Unknown;
 }
 
+// After `help`, the names of the subcommands of `command`, step by step
+// down as in `tool help remote add`, and nothing once a name has none: the
+// help subcommand takes names and no options.
+std::size_t add_help_level(std::vector<Level>& levels, const Command& command) {
+  const std::size_t index = levels.size();
+  levels.push_back({{}, {}, ValueHint::Other});
+  for (const Command* sub : displayed_subcommands(command)) {
+    if (sub->is_help_subcommand() || !offerable(sub->name())) continue;
+    const std::size_t below = add_help_level(levels, *sub);
+    levels[index].subcommands.emplace_back(sub->name(), below);
+  }
+  return index;
+}
+
 std::size_t add_level(std::vector<Level>& levels, const Command& command) {
   const std::size_t index = levels.size();
   levels.push_back({options_of(command), {}, positional_hint(command)});
   for (const Command* sub : displayed_subcommands(command)) {
     if (!offerable(sub->name())) continue;
-    const std::size_t below = add_level(levels, *sub);
+    const std::size_t below =
+        sub->is_help_subcommand() ? add_help_level(levels, command) : add_level(levels, *sub);
     levels[index].subcommands.emplace_back(sub->name(), below);
   }
   return index;

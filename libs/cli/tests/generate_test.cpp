@@ -584,6 +584,11 @@ const std::vector<std::pair<std::string, Candidates>> kSubcommandLines = {
     {"tool -h ", {}},
     {"tool remote -h --", {}},
     {"tool --", {"--help", "--verbose", "--version"}},
+    // `help` takes the names of subcommands, level by level, and nothing else.
+    {"tool help ", {"commit", "remote"}},
+    {"tool help remote ", {"add", "remove"}},
+    {"tool help remote add ", {}},
+    {"tool help commit -", {}},
 };
 
 TEST(CompletionScript, SubcommandsThenTheirOwnOptions) {
