@@ -405,6 +405,12 @@ class Parser {
     const Command* target = &command_;
     std::string program = matches_.program_name();
     for (std::size_t i = 1; i < rest.size(); ++i) {
+      // `tool help -h`: the help of the help subcommand itself.
+      if (names_help_flag(*chosen_, rest[i])) {
+        target = chosen_;
+        program = matches_.program_name() + " " + chosen_->name();
+        break;
+      }
       const Command* next = named_subcommand(*target, rest[i]);
       if (!next) {
         stop_ = Error::invalid_subcommand(diagnostic::utf8::to_valid_lossy(rest[i]),
@@ -419,6 +425,17 @@ class Parser {
     stop_ = Error::display(ErrorKind::DisplayHelp, help_text(*target, mode, program, environment_))
                 .bind(*target, program);
     return true;
+  }
+
+  // Whether the element is the command's help flag, by its long name or its letter.
+  static bool names_help_flag(const Command& command, std::string_view element) {
+    const Arg* arg = nullptr;
+    if (element.starts_with("--")) {
+      arg = command.find_long(element.substr(2));
+    } else if (element.size() == 2 && element[0] == '-') {
+      arg = command.find_short(static_cast<unsigned char>(element[1]));
+    }
+    return arg && arg->action() == ArgAction::Help;
   }
 
   [[gnu::noinline]] bool missing_subcommand() {

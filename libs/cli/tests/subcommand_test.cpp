@@ -269,6 +269,15 @@ TEST(Subcommands, HelpListsTheSubcommandsAndEachHasItsOwn) {
       << remote;
   // The help flag comes first: what follows it is not read.
   EXPECT_EQ(help_for({"remote", "-h", "nonsense"}), remote);
+
+  // The help subcommand's own help, wherever its flag stands among the names.
+  const std::string help = help_for({"help", "-h"});
+  EXPECT_EQ(help,
+            "Print this message or the help of the given subcommand(s)\n\n"
+            "Usage: tool help [COMMAND]...\n\n"
+            "Arguments:\n  [COMMAND]...  The subcommand whose help to print\n\n"
+            "Options:\n  -h, --help  Print help\n");
+  EXPECT_EQ(help_for({"help", "remote", "--help"}), help);
 }
 
 TEST(Subcommands, OutsideAParseTheUsageLinesShowThePath) {
