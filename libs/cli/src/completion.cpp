@@ -360,6 +360,53 @@ std::string level_moves(const std::vector<Level>& levels, std::string_view open)
          moves + "      esac\n    fi\n";
 }
 
+// The branches of `case $level in` that set the letters of each level's
+// flags and of its options that take values, for the group function below;
+// letters of one byte only, which the shells index alike.
+std::string group_letters(const std::vector<Level>& levels, std::string_view open) {
+  std::string branches;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    std::string flags, values;
+    for (const auto& option : levels[i].options) {
+      if (option.short_name.size() != 1) continue;
+      (option.takes_values ? values : flags) += option.short_name;
+    }
+    if (values.empty()) continue;
+    branches += "    " + std::string(open) + std::to_string(i) + ") flags=" + sh_quote(flags) +
+                " values=" + sh_quote(values) + " ;;\n";
+  }
+  return branches;
+}
+
+// A function, for bash and zsh alike, that reads a group of short letters as
+// the parse does: in REPLY, "-p" for "-vxp", where v and x are flags and p
+// takes a value that is the next word; otherwise the word itself. Empty when
+// no level has a letter that takes a value.
+std::string group_function(const std::vector<Level>& levels, const std::string& function,
+                           std::string_view open) {
+  const auto branches = group_letters(levels, open);
+  if (branches.empty()) return {};
+  return "# The option a group of short letters leaves awaiting a value, in REPLY:\n"
+         "# \"-p\" for \"-vxp\" when v and x are flags and p takes a value.\n" +
+         function + R"(_group() {
+  local level=$1 word=$2 flags= values= c i
+  REPLY=$word
+  [[ $word == -[^-]?* ]] || return 0
+  case $level in
+)" + branches +
+         R"(  esac
+  for ((i = 1; i < ${#word}; i++)); do
+    c=${word:$i:1}
+    if [[ $values == *"$c"* ]]; then
+      ((i == ${#word} - 1)) && REPLY=-$c
+      return 0
+    fi
+    [[ $flags == *"$c"* ]] || return 0
+  done
+}
+)";
+}
+
 std::string bash_script(const std::vector<Level>& levels, std::string_view program) {
   const auto function = completion_function_name(program);
   std::string s;
@@ -367,6 +414,8 @@ std::string bash_script(const std::vector<Level>& levels, std::string_view progr
        ", generated from its command-line declaration.\n";
   s += "# The word as the command will receive it, in REPLY: quotes and backslashes\n";
   s += "# removed, nothing expanded.\n";
+  const auto group = group_function(levels, function, "");
+  s += group;
   s += function + "_unquote() {\n";
   s += R"(  local word=$1 quote= c i
   REPLY=
@@ -398,6 +447,7 @@ std::string bash_script(const std::vector<Level>& levels, std::string_view progr
     s += "      " + case_pattern(stops) + ") return 0 ;;  # the parse ends there\n";
   }
   s += "    esac\n    word=$REPLY\n";
+  if (!group.empty()) s += "    " + function + "_group $level \"$word\"; word=$REPLY\n";
   s += level_moves(levels, "");
   s += R"(    used+=("${REPLY%%=*}")
   done
@@ -415,6 +465,7 @@ std::string bash_script(const std::vector<Level>& levels, std::string_view progr
   fi
 )";
   s += "  " + function + "_unquote \"$option\"; option=$REPLY\n";
+  if (!group.empty()) s += "  " + function + "_group $level \"$option\"; option=$REPLY\n";
   s += "  " + function + "_unquote \"$raw\"; cur=$REPLY\n";
   s += value_case(levels, "", [](const Option& option) -> std::string {
     if (option.values.empty()) return "      " + bash_hint_mode(option.hint) + " ;;\n";
@@ -487,8 +538,11 @@ std::string zsh_script(const std::vector<Level>& levels, std::string_view progra
   s += "#compdef " + std::string(program) + "\n";
   s += "# zsh completion for " + std::string(program) +
        ", generated from its command-line declaration.\n";
+  const auto group = group_function(levels, function, "(");
+  s += group;
   s += function + "() {\n";
   s += R"(  local cur=${words[CURRENT]} prev=${words[CURRENT-1]} option word i j level=0 awaiting=
+  local REPLY
   local -a used names items of again taken offered values
   for (( i = 2; i < CURRENT; i++ )); do
     word=${(Q)words[i]}
@@ -499,6 +553,7 @@ std::string zsh_script(const std::vector<Level>& levels, std::string_view progra
     s += "      (" + case_pattern(stops) + ") return 1 ;;  # the parse ends there\n";
   }
   s += "    esac\n";
+  if (!group.empty()) s += "    " + function + "_group $level \"$word\"; word=$REPLY\n";
   s += level_moves(levels, "(");
   s += R"(    used+=("${word%%=*}")
   done
@@ -509,6 +564,7 @@ std::string zsh_script(const std::vector<Level>& levels, std::string_view progra
     option=${(Q)prev}
   fi
 )";
+  if (!group.empty()) s += "  " + function + "_group $level \"$option\"; option=$REPLY\n";
   s += value_case(levels, "(", [](const Option& option) -> std::string {
     // Without a list of values, what the hint asks for; for free text
     // nothing, and the message says what is expected.

@@ -303,6 +303,9 @@ TEST(CompletionScript, NegationsLettersAndCountsAreOffered) {
                     {"tool --color --no", {"--no-color"}},
                     {"tool -v -v --verb", {"--verbose"}},
                     {"tool -p ", {"fast", "full"}},
+                    // Flags' letters, then one that takes a value: its value comes next.
+                    {"tool -vxp ", {"fast", "full"}},
+                    {"tool -vxp f", {"fast", "full"}},
                     {"tool -x --pro", {"--profile"}},
                     {"tool -x --ex", {}},
                 });
