@@ -360,18 +360,33 @@ std::string level_moves(const std::vector<Level>& levels, std::string_view open)
          moves + "      esac\n    fi\n";
 }
 
-// The branches of `case $level in` that set the letters of each level's
-// flags and of its options that take values, for the group function below;
-// letters of one byte only, which the shells index alike.
+// The letters of a level's flags and of its options that take values, for
+// reading a group of letters. The help and version flags' letters are left
+// out: the parse ends at them.
+struct Letters {
+  std::vector<std::string> flags, values;
+  bool empty() const { return flags.empty() && values.empty(); }
+};
+
+Letters letters_of(const Level& level) {
+  Letters letters;
+  for (const auto& option : level.options) {
+    if (option.short_name.empty() || option.ends_parse) continue;
+    (option.takes_values ? letters.values : letters.flags).push_back(option.short_name);
+  }
+  return letters;
+}
+
+// The branches of `case $level in` that set each level's letters for the
+// group function below; letters of one byte only, which bash and zsh index alike.
 std::string group_letters(const std::vector<Level>& levels, std::string_view open) {
   std::string branches;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     std::string flags, values;
-    for (const auto& option : levels[i].options) {
-      if (option.short_name.size() != 1) continue;
-      (option.takes_values ? values : flags) += option.short_name;
-    }
-    if (values.empty()) continue;
+    const auto letters = letters_of(levels[i]);
+    for (const auto& letter : letters.flags) flags += letter.size() == 1 ? letter : "";
+    for (const auto& letter : letters.values) values += letter.size() == 1 ? letter : "";
+    if (flags.empty() && values.empty()) continue;
     branches += "    " + std::string(open) + std::to_string(i) + ") flags=" + sh_quote(flags) +
                 " values=" + sh_quote(values) + " ;;\n";
   }
@@ -379,15 +394,17 @@ std::string group_letters(const std::vector<Level>& levels, std::string_view ope
 }
 
 // A function, for bash and zsh alike, that reads a group of short letters as
-// the parse does: in REPLY, "-p" for "-vxp", where v and x are flags and p
-// takes a value that is the next word; otherwise the word itself. Empty when
-// no level has a letter that takes a value.
+// the parse does. It adds "-v" and the like for each letter to the caller's
+// `used`, so that an option given in a group is not offered again, and sets
+// REPLY to "-p" for "-vxp", where v and x are flags and p takes a value that
+// is the next word; otherwise to the word itself. Empty when no level has
+// such letters.
 std::string group_function(const std::vector<Level>& levels, const std::string& function,
                            std::string_view open) {
   const auto branches = group_letters(levels, open);
   if (branches.empty()) return {};
-  return "# The option a group of short letters leaves awaiting a value, in REPLY:\n"
-         "# \"-p\" for \"-vxp\" when v and x are flags and p takes a value.\n" +
+  return "# Reads a group of short letters: each letter's option is used, and REPLY\n"
+         "# is \"-p\" for \"-vxp\" when v and x are flags and p takes a value.\n" +
          function + R"(_group() {
   local level=$1 word=$2 flags= values= c i
   REPLY=$word
@@ -398,10 +415,12 @@ std::string group_function(const std::vector<Level>& levels, const std::string& 
   for ((i = 1; i < ${#word}; i++)); do
     c=${word:$i:1}
     if [[ $values == *"$c"* ]]; then
+      used+=("-$c")
       ((i == ${#word} - 1)) && REPLY=-$c
       return 0
     fi
     [[ $flags == *"$c"* ]] || return 0
+    used+=("-$c")
   done
 }
 )";
@@ -683,17 +702,17 @@ function {prefix}_may_offer --argument-names long short repeatable takes_value
     set -l tokens (commandline -opc)
     contains -- -- $tokens; and return 1
     {prefix}_stopped; and return 1
-    if test "$takes_value" = yes
+{level}    if test "$takes_value" = yes
         test -n "$long"; and test "$tokens[-1]" = "--$long"; and return 0
         test -n "$short"; and test "$tokens[-1]" = "-$short"; and return 0
-        test -n "$long"; and {prefix}_sets $long (commandline -ct); and return 0
+{awaits}        test -n "$long"; and {prefix}_sets $long (commandline -ct); and return 0
     end
     test "$repeatable" = yes; and return 0
     for token in $tokens[2..-1]
         test -n "$long"; and test "$token" = "--$long"; and return 1
         test -n "$long"; and {prefix}_sets $long $token; and return 1
         test -n "$short"; and test "$token" = "-$short"; and return 1
-    end
+{group}    end
     return 0
 end
 )";
@@ -725,6 +744,42 @@ std::string fish_level_function(const std::string& prefix, const std::vector<Lev
   return s;
 }
 
+// The fish function that prints the letters of the options a group of short
+// letters gives at a level, one a line, as the parse reads it: flags, then at
+// most one letter that takes a value. Empty when no level has such letters.
+std::string fish_group_function(const std::string& prefix, const std::vector<Level>& levels) {
+  std::string cases;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const auto letters = letters_of(levels[i]);
+    if (letters.empty()) continue;
+    cases += "        case " + std::to_string(i) + "\n";
+    if (!letters.flags.empty()) {
+      cases += "            set flags" + quoted_words(letters.flags, fish_quote) + "\n";
+    }
+    if (!letters.values.empty()) {
+      cases += "            set values" + quoted_words(letters.values, fish_quote) + "\n";
+    }
+  }
+  if (cases.empty()) return {};
+  return "function " + prefix + R"(_group --argument-names level token
+    string match -qr -- '^-[^-].' $token; or return
+    set -l flags
+    set -l values
+    switch $level
+)" + cases +
+         R"(    end
+    for c in (string split '' -- (string sub -s 2 -- $token))
+        if contains -- $c $values
+            echo $c
+            return
+        end
+        contains -- $c $flags; or return
+        echo $c
+    end
+end
+)";
+}
+
 std::string fish_script(const std::vector<Level>& levels, std::string_view program) {
   const auto prefix = "_" + completion_function_name(program);
   const std::string quoted_program = fish_quote(program);
@@ -737,7 +792,21 @@ std::string fish_script(const std::vector<Level>& levels, std::string_view progr
       stops.empty()
           ? ""
           : "        contains -- $token" + quoted_words(stops, fish_quote) + "; and return 0\n";
-  s += filled(kFishHelpers, {{"{prefix}", prefix}, {"{stops}\n", stops_line}});
+  const auto group = fish_group_function(prefix, levels);
+  s += filled(
+      kFishHelpers,
+      {{"{prefix}", prefix},
+       {"{stops}\n", stops_line},
+       {"{level}", group.empty() ? "" : "    set -l level (" + prefix + "_level)\n"},
+       // A group that ends in the option's letter, such as "-vxp", awaits its value.
+       {"{awaits}", group.empty() ? ""
+                                  : "        test -n \"$short\"; and test (string sub -s -1 -- "
+                                    "$tokens[-1]) = \"$short\"; and contains -- $short (" +
+                                        prefix + "_group $level $tokens[-1]); and return 0\n"},
+       {"{group}", group.empty() ? ""
+                                 : "        test -n \"$short\"; and contains -- $short (" + prefix +
+                                       "_group $level $token); and return 1\n"}});
+  s += group;
   s += fish_level_function(prefix, levels);
   for (std::size_t i = 0; i < levels.size(); ++i) {
     for (const auto& option : levels[i].options) {

@@ -306,6 +306,10 @@ TEST(CompletionScript, NegationsLettersAndCountsAreOffered) {
                     // Flags' letters, then one that takes a value: its value comes next.
                     {"tool -vxp ", {"fast", "full"}},
                     {"tool -vxp f", {"fast", "full"}},
+                    {"tool -xpfast --pro", {}},  // given in the group
+                    {"tool -vx --no-color -",
+                     {"--color", "--help", "--json", "--no-color", "--profile", "--verbose",
+                      "--yaml", "-h", "-p", "-v"}},
                     {"tool -x --pro", {"--profile"}},
                     {"tool -x --ex", {}},
                 });
