@@ -237,71 +237,32 @@ OptionTable option_table(const std::vector<Option>& options, int first, Item&& i
   return table;
 }
 
-// The bash statement for a value of this hint: a mode of the final lookup, or
-// nothing for free text and numbers.
-std::string bash_hint_mode(ValueHint hint) {
-  switch (hint) {
-    case ValueHint::Directory:
-      return "mode=dirs";
-    case ValueHint::Command:
-      return "mode=commands";
-    case ValueHint::Hostname:
-      return "mode=hosts";
-    case ValueHint::User:
-      return "mode=users";
-    case ValueHint::Other:
-    case ValueHint::Url:
-      return "return 0";
-    case ValueHint::Unknown:
-    case ValueHint::File:
-    case ValueHint::Executable:
-      break;
-  }
-  return "mode=files";
-}
+// What each shell does for a value of a hint, in one place so that the three
+// agree: the bash statement (a mode of the final lookup, or nothing to offer),
+// the zsh call (empty for none) and the fish arguments of `complete`.
+struct HintCompletion {
+  std::string bash, zsh, fish;
+};
 
-// The zsh function call that offers a value of this hint; empty for none.
-std::string zsh_hint_call(ValueHint hint) {
+HintCompletion hint_completion(ValueHint hint) {
   switch (hint) {
     case ValueHint::Directory:
-      return "_files -/";
+      return {"mode=dirs", "_files -/", " -x -a '(__fish_complete_directories)'"};
     case ValueHint::Command:
-      return "_command_names -e";
+      return {"mode=commands", "_command_names -e", " -x -a '(__fish_complete_command)'"};
     case ValueHint::Hostname:
-      return "_hosts";
+      return {"mode=hosts", "_hosts", " -x -a '(__fish_print_hostnames)'"};
     case ValueHint::User:
-      return "_users";
+      return {"mode=users", "_users", " -x -a '(__fish_complete_users)'"};
     case ValueHint::Other:
     case ValueHint::Url:
-      return "";
+      return {"return 0", "", " -x"};  // free text: nothing to offer
     case ValueHint::Unknown:
     case ValueHint::File:
     case ValueHint::Executable:
       break;
   }
-  return "_files";
-}
-
-// The fish arguments of `complete` for a value of this hint.
-std::string fish_hint_arguments(ValueHint hint) {
-  switch (hint) {
-    case ValueHint::Directory:
-      return " -x -a '(__fish_complete_directories)'";
-    case ValueHint::Command:
-      return " -x -a '(__fish_complete_command)'";
-    case ValueHint::Hostname:
-      return " -x -a '(__fish_print_hostnames)'";
-    case ValueHint::User:
-      return " -x -a '(__fish_complete_users)'";
-    case ValueHint::Other:
-    case ValueHint::Url:
-      return " -x";  // free text: nothing to offer
-    case ValueHint::Unknown:
-    case ValueHint::File:
-    case ValueHint::Executable:
-      break;
-  }
-  return " -r -F";
+  return {"mode=files", "_files", " -r -F"};
 }
 
 // The spellings of the flags that end the parse at any level.
@@ -487,7 +448,7 @@ std::string bash_script(const std::vector<Level>& levels, std::string_view progr
   if (!group.empty()) s += "  " + function + "_group $level \"$option\"; option=$REPLY\n";
   s += "  " + function + "_unquote \"$raw\"; cur=$REPLY\n";
   s += value_case(levels, "", [](const Option& option) -> std::string {
-    if (option.values.empty()) return "      " + bash_hint_mode(option.hint) + " ;;\n";
+    if (option.values.empty()) return "      " + hint_completion(option.hint).bash + " ;;\n";
     std::vector<std::string> texts;
     for (const auto& value : option.values) texts.push_back(value.text);
     return "      candidates=(" + quoted_words(texts, sh_quote).substr(1) + ") mode=words ;;\n";
@@ -505,7 +466,8 @@ std::string bash_script(const std::vector<Level>& levels, std::string_view progr
                quoted_words(subcommands, sh_quote).substr(1) + ") mode=words ;;\n";
     } else if (levels[i].positional != ValueHint::Unknown &&
                levels[i].positional != ValueHint::File) {
-      names += "      " + std::to_string(i) + ") " + bash_hint_mode(levels[i].positional) + " ;;\n";
+      names += "      " + std::to_string(i) + ") " + hint_completion(levels[i].positional).bash +
+               " ;;\n";
     }
   }
   if (!names.empty()) {
@@ -588,7 +550,7 @@ std::string zsh_script(const std::vector<Level>& levels, std::string_view progra
     // Without a list of values, what the hint asks for; for free text
     // nothing, and the message says what is expected.
     if (option.values.empty()) {
-      if (const auto call = zsh_hint_call(option.hint); !call.empty()) {
+      if (const auto call = hint_completion(option.hint).zsh; !call.empty()) {
         return "      " + call + "\n      return ;;\n";
       }
       return "      _message -e values " + zsh_message(option.value_names) +
@@ -644,7 +606,7 @@ std::string zsh_script(const std::vector<Level>& levels, std::string_view progra
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const auto hint = levels[i].positional;
     if (hint == ValueHint::Unknown || hint == ValueHint::File) continue;
-    const auto call = zsh_hint_call(hint);
+    const auto call = hint_completion(hint).zsh;
     positionals += "    (" + std::to_string(i) + ") " +
                    (call.empty() ? "return 1" : call + "; return") + " ;;\n";
   }
@@ -827,7 +789,7 @@ std::string fish_script(const std::vector<Level>& levels, std::string_view progr
         levels[i].subcommands.empty() && hint != ValueHint::Unknown && hint != ValueHint::File) {
       // What the positionals take, rather than files.
       s += "complete -c " + quoted_program + " -n " +
-           fish_quote(at_level + "not " + prefix + "_stopped") + fish_hint_arguments(hint) + "\n";
+           fish_quote(at_level + "not " + prefix + "_stopped") + hint_completion(hint).fish + "\n";
     }
     if (!levels[i].subcommands.empty()) {
       // Where a value would go, the subcommands' names rather than files.
@@ -853,7 +815,7 @@ std::string fish_script(const std::vector<Level>& levels, std::string_view progr
              " -l " + fish_quote(option.negation) + "\n";
       }
       if (option.takes_values && option.values.empty()) {
-        line += fish_hint_arguments(option.hint);
+        line += hint_completion(option.hint).fish;
       } else if (option.takes_values) {
         line += " -x -a " + fish_quote("(" + fish_values_function(prefix, i, option) + ")");
       }

@@ -121,35 +121,35 @@ constexpr CaseSite site_at(const char* file, std::uint32_t line) {
 
 #define HARNESS_DETAIL_NAME(prefix, suite_id, case_id) harness_##prefix##_##suite_id##_##case_id
 
-// A case named "suite_id::case_id"; the body follows as a function's.
-#define HARNESS_TEST(suite_id, case_id, ...)                                                \
-  static void HARNESS_DETAIL_NAME(case, suite_id, case_id)();                               \
+// Registers the function HARNESS_DETAIL_NAME(case, suite_id, case_id) as the
+// case "suite_id::case_id" with its marks, where the case is written.
+#define HARNESS_DETAIL_REGISTER(suite_id, case_id, ...)                                     \
   [[maybe_unused]] static const ::harness::detail::CaseRegistrar HARNESS_DETAIL_NAME(       \
-      registrar, suite_id, case_id){                                                        \
+      registrar, suite_id, case_id)(                                                        \
       ::harness::CaseDescriptor{.name = #suite_id "::" #case_id,                            \
                                 .site = ::harness::detail::site_at(__FILE__, __LINE__),     \
                                 .function = &HARNESS_DETAIL_NAME(case, suite_id, case_id)}, \
-      {__VA_ARGS__}};                                                                       \
+      {__VA_ARGS__})
+
+// A case named "suite_id::case_id"; the body follows as a function's.
+#define HARNESS_TEST(suite_id, case_id, ...)                  \
+  static void HARNESS_DETAIL_NAME(case, suite_id, case_id)(); \
+  HARNESS_DETAIL_REGISTER(suite_id, case_id, __VA_ARGS__);    \
   static void HARNESS_DETAIL_NAME(case, suite_id, case_id)()
 
 // A case named "suite::name" run inside a fresh Fixture; the body is a member
 // of a struct derived from Fixture.
-#define HARNESS_TEST_F(Fixture, suite_id, case_id, ...)                                     \
-  namespace {                                                                               \
-  struct HARNESS_DETAIL_NAME(fixture, suite_id, case_id) : Fixture {                        \
-    void run_case();                                                                        \
-  };                                                                                        \
-  }                                                                                         \
-  static void HARNESS_DETAIL_NAME(case, suite_id, case_id)() {                              \
-    HARNESS_DETAIL_NAME(fixture, suite_id, case_id) fixture;                                \
-    fixture.run_case();                                                                     \
-  }                                                                                         \
-  [[maybe_unused]] static const ::harness::detail::CaseRegistrar HARNESS_DETAIL_NAME(       \
-      registrar, suite_id, case_id){                                                        \
-      ::harness::CaseDescriptor{.name = #suite_id "::" #case_id,                            \
-                                .site = ::harness::detail::site_at(__FILE__, __LINE__),     \
-                                .function = &HARNESS_DETAIL_NAME(case, suite_id, case_id)}, \
-      {__VA_ARGS__}};                                                                       \
+#define HARNESS_TEST_F(Fixture, suite_id, case_id, ...)              \
+  namespace {                                                        \
+  struct HARNESS_DETAIL_NAME(fixture, suite_id, case_id) : Fixture { \
+    void run_case();                                                 \
+  };                                                                 \
+  }                                                                  \
+  static void HARNESS_DETAIL_NAME(case, suite_id, case_id)() {       \
+    HARNESS_DETAIL_NAME(fixture, suite_id, case_id) fixture;         \
+    fixture.run_case();                                              \
+  }                                                                  \
+  HARNESS_DETAIL_REGISTER(suite_id, case_id, __VA_ARGS__);           \
   void HARNESS_DETAIL_NAME(fixture, suite_id, case_id)::run_case()
 
 // One case a row of `rows` (an array or container of static storage),
