@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "registered.hpp"
 #include "vennastrel/cli/value_parsers.hpp"
 
 namespace harness {
@@ -45,7 +46,8 @@ cli::Command options_command() {
   command.about("Runs the registered test cases and reports each outcome")
       .after_help(
           "Exit status: 0 when every selected case passed, also when none was selected;\n"
-          "101 when a case failed or timed out, or the harness met an error;\n"
+          "101 when a case failed or timed out, a check failed on a thread that runs no case,\n"
+          "or the harness met an error;\n"
           "128 + the signal's number when SIGINT or SIGTERM stopped the run, after the reports.")
       .arg(Arg("filters")
                .value_name("FILTER")
@@ -133,6 +135,7 @@ cli::Command options_command() {
                .value_name("INDEX")
                .value_parser(cli::integer_parser<std::size_t>())
                .hidden())
+      .arg(Arg("registry_entry").long_name(std::string(kRegistryEntryOption.substr(2))).hidden())
       .arg(Arg("timeout")
                .long_name("timeout")
                .value_name("SECONDS")
@@ -224,6 +227,7 @@ fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
   options.timeout_seconds = matches->get_one<double>("timeout");
   options.isolate = flag("isolate");
   options.isolated_case = matches->get_one<std::size_t>("isolated_case");
+  options.registry_entry = matches->get_one<std::string>("registry_entry");
   options.list = flag("list");
   options.durations = flag("durations");
   options.report_slowest = matches->get_one<std::size_t>("report_slowest");

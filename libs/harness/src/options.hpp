@@ -39,7 +39,8 @@ struct Options {
   bool fail_fast = false;
   std::optional<double> timeout_seconds;
   bool isolate = false;
-  std::optional<std::size_t> isolated_case;  // in a child of an isolated run: the case to run
+  std::optional<std::size_t> isolated_case;   // in a child of an isolated run: the case to run
+  std::optional<std::string> registry_entry;  // and where the registry registered it
   // Output
   bool list = false;
   bool durations = false;                     // each case's time in the human reports

@@ -18,6 +18,8 @@
 
 #include "isolate.hpp"
 #include "options.hpp"
+#include "recorder.hpp"
+#include "registered.hpp"
 #include "report.hpp"
 #include "scheduler.hpp"
 #include "selection.hpp"
@@ -39,6 +41,21 @@ int report_harness_error(const RunContext& context, cli::ColorChoice color,
   return kFailureStatus;
 }
 
+// "a check failed on a thread that runs no case, at FILE:LINE:COLUMN", for
+// the failures since the run's `first`; each was shown in full as it happened.
+std::string stray_failures_text(std::size_t first, std::size_t count) {
+  std::string text = count == 1
+                         ? std::string("a check failed on a thread that runs no case")
+                         : std::to_string(count) + " checks failed on threads that run no case";
+  const auto places = stray_failure_places(first);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    text += i == 0 ? ", at " : i + 1 == places.size() && places.size() == count ? " and " : ", ";
+    text += places[i];
+  }
+  if (places.size() < count) text += ", ...";
+  return text;
+}
+
 std::string reason(int error) {
   return std::strerror(error);
 }
@@ -54,13 +71,14 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   const auto error = [&](std::string_view message) {
     return report_harness_error(context, options.color, message);
   };
+  // The parent has looked at the registry: the child runs its case at once.
+  if (options.isolated_case) return {run_as_isolated_child(cases, *options.isolated_case)};
   // Filters, reports and CTest know a case by its name alone.
   for (std::size_t i = 1; i < cases.size(); ++i) {
     if (cases[i - 1].name == cases[i].name) {
       return {error("two cases are named " + diagnostic::quote(cases[i].name))};
     }
   }
-  if (options.isolated_case) return {run_as_isolated_child(cases, *options.isolated_case)};
   Selection selection = select(cases, options);
   if (selection.indices.empty() && !cases.empty()) {
     write_all(context.err, empty_selection_warning(cases, options));
@@ -139,6 +157,7 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   }
   settings.warn = [&](const std::string& line) { write_all(context.err, line); };
 
+  const std::size_t strays_before = stray_failure_count();
   reports.run_started(info);
   auto result = run_cases(cases, order, settings, reports, shared);
   result.summary.filtered_out = selection.filtered_out;
@@ -151,6 +170,9 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
           : kFailureStatus,
       result.abandoned};
   if (!result.error.empty()) outcome.status = error(result.error);
+  if (const std::size_t strays = stray_failure_count() - strays_before; strays > 0) {
+    outcome.status = error(stray_failures_text(strays_before, strays));
+  }
   if (const int e = out.finish())
     outcome.status = error("could not write the report: " + reason(e));
   if (junit) {
@@ -292,14 +314,22 @@ void test_main(int argc, char** argv, const CaseDescriptor* cases, std::size_t c
 
 void test_main(int argc, char** argv, std::span<const CaseDescriptor> cases) {
   occupy_closed_standard_descriptors();
+  watch_uncaught_check_failures();
   const auto shared = std::make_shared<Shared>();
   int status = 0;
   {
     const SignalWatch watch(shared);
     const std::vector<std::string> arguments(argv, argv + std::max(argc, 0));
     const auto outcome = run_with(cases, arguments, process_context(), shared);
-    std::fflush(nullptr);
     status = outcome.status;
+    // A check that fails on a thread of a case from now on ends the process
+    // at once with a failure; one since the run's count fails it here.
+    end_of_run_for_stray_failures();
+    if (const std::size_t strays = stray_failure_count(); strays > 0 && status == 0) {
+      status = report_harness_error(process_context(), cli::ColorChoice::Auto,
+                                    stray_failures_text(0, strays));
+    }
+    std::fflush(nullptr);
     {
       const std::lock_guard lock(shared->mutex);
       shared->done = true;

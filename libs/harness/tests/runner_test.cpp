@@ -128,6 +128,37 @@ HARNESS_CASE(a6) {
   record("a6");
 }
 
+// Checks on threads that run no case: one the case waits for, and one that
+// fails after its case has returned, while the next case waits for it.
+HARNESS_CASE(checks_on_a_helper_thread) {
+  std::thread([] { HARNESS_CHECK(1 + 1 == 3); }).join();
+}
+struct Latecomer {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool go = false;
+  bool checked = false;
+} latecomer;
+HARNESS_CASE(leaves_a_checking_thread) {
+  {
+    const std::lock_guard lock(latecomer.mutex);
+    latecomer.go = latecomer.checked = false;
+  }
+  std::thread([] {
+    std::unique_lock lock(latecomer.mutex);
+    latecomer.changed.wait(lock, [] { return latecomer.go; });
+    HARNESS_CHECK(2 + 2 == 5);
+    latecomer.checked = true;
+    latecomer.changed.notify_all();
+  }).detach();
+}
+HARNESS_CASE(waits_for_the_late_check) {
+  std::unique_lock lock(latecomer.mutex);
+  latecomer.go = true;
+  latecomer.changed.notify_all();
+  HARNESS_ASSERT(latecomer.changed.wait_for(lock, kDeadline, [] { return latecomer.checked; }));
+}
+
 // Texts that would drive a terminal: colour, a window title, a bell, NUL,
 // a C1 control (CSI), a noncharacter and a byte outside UTF-8.
 using namespace std::string_view_literals;
@@ -645,6 +676,29 @@ TEST(Runner, TimeoutFailsAHungCaseAndTheOthersGoOn) {
   EXPECT_TRUE(has(r.out, "FAILED  samples::fails_check\n")) << r.out;
   EXPECT_TRUE(has(r.out, "failure in samples::blocks\ntimed out after 0.2 s\n")) << r.out;
   EXPECT_TRUE(has(r.out, "0 passed, 2 failed")) << r.out;
+}
+
+// A check that fails on a thread that runs no case fails the run, named by its place.
+TEST(Runner, ChecksOnThreadsThatRunNoCaseFailTheRun) {
+  const std::vector<CaseDescriptor> helper{HARNESS_ENTRY(samples, checks_on_a_helper_thread)};
+  const auto r = run(helper, {});
+  EXPECT_EQ(r.status, 101);
+  EXPECT_TRUE(has(r.out, "ok      samples::checks_on_a_helper_thread\n")) << r.out;
+  EXPECT_TRUE(
+      r.err.starts_with("error: a check failed on a thread that runs no case, at "
+                        "libs/harness/tests/runner_test.cpp:"))
+      << r.err;
+
+  // After its case returned: never lost, however late.
+  const std::vector<CaseDescriptor> late{HARNESS_ENTRY(samples, leaves_a_checking_thread),
+                                         HARNESS_ENTRY(samples, waits_for_the_late_check)};
+  const auto after = run(late, {"--test-threads", "1"});
+  EXPECT_EQ(after.status, 101);
+  EXPECT_TRUE(has(after.out, "2 passed, 0 failed")) << after.out;
+  EXPECT_TRUE(
+      after.err.starts_with("error: a check failed on a thread that runs no case, at "
+                            "libs/harness/tests/runner_test.cpp:"))
+      << after.err;
 }
 
 TEST(Runner, EmptySelectionWarnsAndPasses) {

@@ -68,6 +68,9 @@ struct TableExpansion {
   CaseSite site;
   void (*run_row)(const void*);
   void (*expand)(const void* rows, RowSink& sink);
+  // Gives the row at `index` alone, if there is one: a process that runs
+  // one row builds no other.
+  void (*expand_one)(const void* rows, std::uint32_t index, RowSink& sink);
   const void* rows;
   std::vector<CaseMark> marks;
 };
@@ -100,7 +103,7 @@ struct TableRegistrar {
   using Row = RowOf<Rows>;
   TableRegistrar(std::string_view name, CaseSite site, const Rows& rows,
                  std::initializer_list<CaseMark> marks) {
-    register_table({name, site, &run_row, &expand, &rows, marks});
+    register_table({name, site, &run_row, &expand, &expand_one, &rows, marks});
   }
   static void run_row(const void* row) { Body(*static_cast<const Row*>(row)); }
   static void expand(const void* rows, RowSink& sink) {
@@ -109,6 +112,11 @@ struct TableRegistrar {
       sink.add_row(row_label(row, index), &row, index);
       ++index;
     }
+  }
+  static void expand_one(const void* rows, std::uint32_t index, RowSink& sink) {
+    const auto& all = *static_cast<const Rows*>(rows);
+    const auto row = std::ranges::next(std::ranges::begin(all), index, std::ranges::end(all));
+    if (row != std::ranges::end(all)) sink.add_row(row_label(*row, index), &*row, index);
   }
 };
 
