@@ -3,7 +3,9 @@
 #
 # Registers every case of the harness test executable TARGET as a CTest
 # test of its own, named PREFIX and the case's name, which runs
-#     TARGET EXTRA_ARGS... --exact -- NAME
+#     TARGET EXTRA_ARGS... --fail-on-empty --exact -- NAME
+# so that a test whose case is gone, or was renamed since the list was
+# made, fails rather than passing with nothing run.
 # An ignored case is registered too, but DISABLED (and, should it be
 # enabled, run with --include-ignored). PROPERTIES are set on every test.
 #
@@ -78,7 +80,8 @@ function(_harness_case name ignored)
   if(ignored)
     list(APPEND arguments --include-ignored)
   endif()
-  add_test(\"\${test}\" \"\${_harness_executable}\" \${arguments} --exact -- \"\${name}\")
+  add_test(\"\${test}\" \"\${_harness_executable}\" \${arguments} --fail-on-empty --exact --
+    \"\${name}\")
   set_tests_properties(\"\${test}\" PROPERTIES
     WORKING_DIRECTORY \"\${_harness_WORKING_DIRECTORY}\" \${_harness_properties})
   if(ignored)

@@ -45,7 +45,8 @@ cli::Command options_command() {
   cli::Command command("harness");
   command.about("Runs the registered test cases and reports each outcome")
       .after_help(
-          "Exit status: 0 when every selected case passed, also when none was selected;\n"
+          "Exit status: 0 when every selected case passed, also when none was selected\n"
+          "(unless --fail-on-empty);\n"
           "101 when a case failed or timed out, a check failed on a thread that runs no case,\n"
           "or the harness met an error;\n"
           "128 + the signal's number when SIGINT or SIGTERM stopped the run, after the reports.")
@@ -75,6 +76,11 @@ cli::Command options_command() {
                .action(ArgAction::SetTrue)
                .help_heading(kSelection)
                .help("Run the ignored cases as well"))
+      .arg(Arg("fail_on_empty")
+               .long_name("fail-on-empty")
+               .action(ArgAction::SetTrue)
+               .help_heading(kSelection)
+               .help("Fail the run when the filters select no case, as CI wants"))
       .arg(Arg("shard")
                .long_name("shard")
                .value_name("K/N")
@@ -218,6 +224,7 @@ fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
   options.skip = texts("skip");
   options.ignored_only = flag("ignored");
   options.include_ignored = flag("include_ignored");
+  options.fail_on_empty = flag("fail_on_empty");
   options.shard = matches->get_one<Shard>("shard");
   options.threads = matches->get_one<std::size_t>("test_threads").value_or(0);
   options.shuffle_seed = matches->get_one<std::uint64_t>("shuffle_seed");

@@ -31,6 +31,7 @@ struct Options {
   bool ignored_only = false;
   bool include_ignored = false;
   std::optional<Shard> shard;  // none: every selected case
+  bool fail_on_empty = false;  // a selection of no case fails the run
   // Execution
   std::size_t threads = 0;  // 0: one per processor
   bool shuffle = false;

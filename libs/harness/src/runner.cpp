@@ -80,8 +80,11 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
     }
   }
   Selection selection = select(cases, options);
+  if (selection.indices.empty() && options.fail_on_empty) {
+    return {error(empty_selection_text(cases, options))};
+  }
   if (selection.indices.empty() && !cases.empty()) {
-    write_all(context.err, empty_selection_warning(cases, options));
+    write_all(context.err, "warning: " + empty_selection_text(cases, options) + "\n");
   }
   // The command line's shard wins over the environment's, which is read
   // only when the line names none.

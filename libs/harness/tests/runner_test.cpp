@@ -701,6 +701,19 @@ TEST(Runner, ChecksOnThreadsThatRunNoCaseFailTheRun) {
       << after.err;
 }
 
+// For CI, a selection of no case can fail the run; a shard of none is no failure.
+TEST(Runner, EmptySelectionFailsWhenAskedTo) {
+  const auto r = run(kMixed, {"--fail-on-empty", "nothing"});
+  EXPECT_EQ(r.status, 101);
+  EXPECT_EQ(r.err, "error: no case was selected, filters \"nothing\"\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(run(kMixed, {"--fail-on-empty", "--list", "--exact", "nothing"}).status, 101);
+  EXPECT_EQ(run({}, {"--fail-on-empty"}).err, "error: no case was selected: there are no cases\n");
+  EXPECT_EQ(run(kMixed, {"--fail-on-empty", "passes"}).status, 0);
+  EXPECT_EQ(run(kMixed, {"--fail-on-empty", "--exact", "samples::passes", "--shard", "2/2"}).status,
+            0);
+}
+
 TEST(Runner, EmptySelectionWarnsAndPasses) {
   const auto r = run(kMixed, {"nothing", "--skip", "x"});
   EXPECT_EQ(r.status, 0);
