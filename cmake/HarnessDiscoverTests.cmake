@@ -11,10 +11,11 @@
 #
 # The cases are known only once the executable is built: each build of
 # TARGET runs it with `--list --format json` and writes the list beside it,
-# and CTest reads that list when it starts. Case names are arbitrary text;
-# each is written as a quoted argument with its backslashes, quotes and
-# dollars escaped, so that spaces, semicolons, brackets and line breaks
-# reach CTest unchanged too.
+# and CTest reads that list when it starts. Case names are any valid UTF-8
+# without NUL (the harness refuses others, and so the build fails); each is
+# written as a quoted argument with its backslashes, quotes and dollars
+# escaped, so that spaces, semicolons, brackets and line breaks reach CTest
+# unchanged too.
 #
 # This file serves twice: included, it defines the function; run with
 # `cmake -P`, it is the step after the build that writes the list.

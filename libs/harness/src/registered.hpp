@@ -15,6 +15,10 @@ namespace harness {
 // where it was registered, so that the child builds that case alone.
 inline constexpr std::string_view kRegistryEntryOption = "--registry-entry";
 
+// What is wrong with the registered cases, when `cases` is the registry and
+// a registration was refused (a table row with an empty label); empty otherwise.
+std::string_view registration_problem(std::span<const CaseDescriptor> cases);
+
 // The registry entry of cases[index], when `cases` is the registry.
 std::optional<std::string> registry_entry(std::span<const CaseDescriptor> cases, std::size_t index);
 

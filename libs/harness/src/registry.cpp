@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "registered.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 
 namespace harness {
 namespace {
@@ -52,6 +53,7 @@ struct Registry {
   std::deque<std::string> row_names;  // stable storage for the rows' names
   std::vector<CaseDescriptor> sorted;
   std::vector<Entry> entries;  // of each sorted case
+  std::string problem;         // the first refused registration
   std::optional<Entry> only;   // a child of --isolate builds this case alone
   std::once_flag expanded;
 };
@@ -85,6 +87,11 @@ class Expander final : public detail::RowSink {
            std::vector<Keyed>& out)
       : registry_(registry), table_(table), slot_(slot), out_(out) {}
   void add_row(std::string label, const void* row, std::uint32_t index) override {
+    // "suite::name/" names no row: filters and reports could not tell it.
+    if (label.empty() && registry_.problem.empty()) {
+      registry_.problem = "the row at position " + std::to_string(index) + " of the table " +
+                          diagnostic::quote(table_.name) + " has an empty label";
+    }
     auto& name = registry_.row_names.emplace_back(std::string(table_.name) + "/" + label);
     CaseDescriptor descriptor{
         .name = name, .site = table_.site, .function_with_data = table_.run_row, .data = row};
@@ -181,6 +188,11 @@ std::span<const CaseDescriptor> registered_cases() {
     }
   });
   return r.sorted;
+}
+
+std::string_view registration_problem(std::span<const CaseDescriptor> cases) {
+  const Registry& r = registry();
+  return is_registry(r, cases) ? std::string_view(r.problem) : std::string_view();
 }
 
 std::optional<std::string> registry_entry(std::span<const CaseDescriptor> cases,

@@ -26,6 +26,7 @@
 #include "shard.hpp"
 #include "vennastrel/cli/entry.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace harness {
 namespace {
@@ -60,6 +61,29 @@ std::string reason(int error) {
   return std::strerror(error);
 }
 
+// Filters, reports and CTest know a case by its name alone, which must say
+// what it is: not empty, valid UTF-8 without NUL (no command line or CTest
+// name could select it exactly), and no other case's.
+std::string naming_problem(std::span<const CaseDescriptor> cases) {
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto name = cases[i].name;
+    const char* problem = nullptr;
+    if (name.empty()) {
+      problem = "is empty";
+    } else if (name.find('\0') != std::string_view::npos) {
+      problem = "holds a NUL character";
+    } else if (!diagnostic::utf8::is_valid(name)) {
+      problem = "is not valid UTF-8";
+    }
+    if (problem) {
+      return "the name of the case at position " + std::to_string(i) + ", " +
+             diagnostic::quote(name) + ", " + problem;
+    }
+    if (i > 0 && cases[i - 1].name == name) return "two cases are named " + diagnostic::quote(name);
+  }
+  return {};
+}
+
 struct RunOutcome {
   int status = 0;
   bool abandoned = false;  // some case still runs
@@ -73,12 +97,8 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   };
   // The parent has looked at the registry: the child runs its case at once.
   if (options.isolated_case) return {run_as_isolated_child(cases, *options.isolated_case)};
-  // Filters, reports and CTest know a case by its name alone.
-  for (std::size_t i = 1; i < cases.size(); ++i) {
-    if (cases[i - 1].name == cases[i].name) {
-      return {error("two cases are named " + diagnostic::quote(cases[i].name))};
-    }
-  }
+  if (const auto problem = registration_problem(cases); !problem.empty()) return {error(problem)};
+  if (auto problem = naming_problem(cases); !problem.empty()) return {error(problem)};
   Selection selection = select(cases, options);
   if (selection.indices.empty() && options.fail_on_empty) {
     return {error(empty_selection_text(cases, options))};

@@ -1,6 +1,7 @@
 // --isolate: a case that crashes, aborts, exits or hangs fails alone, with
 // what ended it named, and the run goes on; what a case does with its
-// descriptors and processes cannot hide its result or hold the run.
+// descriptors and processes cannot hide its result or hold the run. And the
+// registry's refusals, which stop a sample's run before any case.
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -252,6 +253,14 @@ TEST(Isolate, ACaseProcessBuildsOnlyItsOwnCase) {
   const auto r = run_sample({"--isolate", "isolation::builds_only_its_own_row/"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(has(r.out, "3 passed, 0 failed")) << r.out;
+}
+
+TEST(Registry, ATableRowWithAnEmptyLabelIsRefused) {
+  const auto r = run_program(LABELS_SAMPLE, {"--list"});
+  EXPECT_EQ(r.status, 101);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "error: the row at position 1 of the table \"labels::row\" has an empty label\n");
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 //
 //   HARNESS_TEST(parse, reads_a_number) { HARNESS_CHECK(parse("42") == 42); }
 //
-// registers the case "parse::reads_a_number". HARNESS_TEST_F names a
+// registers the case "parse::reads_a_number"; both names are identifiers,
+// as they also name the case's function. HARNESS_TEST_F names a
 // fixture, a default-constructible struct whose constructor runs before the
 // case and whose destructor after it, even when the case fails; the case's
 // body is a member of a struct derived from it, so it sees the fixture's
 // members by name. HARNESS_TABLE runs one body over the rows of a table, each
 // row a case of its own named "suite::name/LABEL", where LABEL is the row's
-// `label` member if it has one, else its position from 0.
+// `label` member if it has one (any text but an empty one, which the run
+// refuses), else its position from 0.
 //
 // Each takes marks after its names, which apply to the case (or to every row):
 //
