@@ -22,9 +22,8 @@ void observed(std::vector<Failure>& failures, Failure failure) {
   failures.push_back(std::move(failure));
 }
 
-}  // namespace
-
-Ending call_case(const CaseDescriptor& descriptor) {
+// The work of call_case and judge, which a case run on a thread does inline.
+[[gnu::always_inline]] inline Ending call(const CaseDescriptor& descriptor) {
   Ending ending;
   if (!descriptor.function && !descriptor.function_with_data) {
     ending.failures.push_back({"the case has no function to run", std::nullopt});
@@ -57,37 +56,15 @@ Ending call_case(const CaseDescriptor& descriptor) {
   return ending;
 }
 
-CaseResult execute(const CaseDescriptor& descriptor, std::size_t index) {
-  if (descriptor.compile_fail) {
-    CaseResult result;
-    result.index = index;
-    result.outcome = Outcome::Ignored;
-    result.message = "compile-fail cases are checked by the build";
-    return result;
-  }
-  if (descriptor.compile_only) {
-    CaseResult result;
-    result.index = index;
-    return result;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  Ending ending = call_case(descriptor);
-  const auto end = std::chrono::steady_clock::now();
-  CaseResult result = judge(descriptor, index, std::move(ending));
-  result.seconds = std::chrono::duration<double>(end - start).count();
-  return result;
-}
-
-CaseResult judge(const CaseDescriptor& descriptor, std::size_t index, Ending ending) {
-  CaseResult result;
-  result.index = index;
+[[gnu::always_inline]] inline void judge_into(CaseResult& result, const CaseDescriptor& descriptor,
+                                              Ending& ending) {
   if (descriptor.expect_failure == ExpectFailure::No) {
     if (ending.failed()) {
       result.outcome = Outcome::Failed;
       result.failure = ending.kind;
       result.failures = std::move(ending.failures);
     }
-    return result;
+    return;
   }
   const auto& expected = descriptor.expected_message;
   if (!ending.failed()) {
@@ -107,6 +84,35 @@ CaseResult judge(const CaseDescriptor& descriptor, std::size_t index, Ending end
     }
     result.failures = std::move(ending.failures);
   }
+}
+
+}  // namespace
+
+Ending call_case(const CaseDescriptor& descriptor) {
+  return call(descriptor);
+}
+
+CaseResult judge(const CaseDescriptor& descriptor, std::size_t index, Ending ending) {
+  CaseResult result;
+  result.index = index;
+  judge_into(result, descriptor, ending);
+  return result;
+}
+
+CaseResult execute(const CaseDescriptor& descriptor, std::size_t index) {
+  CaseResult result;
+  result.index = index;
+  if (descriptor.compile_fail) {
+    result.outcome = Outcome::Ignored;
+    result.message = "compile-fail cases are checked by the build";
+    return result;
+  }
+  if (descriptor.compile_only) return result;
+
+  const auto start = std::chrono::steady_clock::now();
+  Ending ending = call(descriptor);
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  judge_into(result, descriptor, ending);
   return result;
 }
 

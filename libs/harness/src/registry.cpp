@@ -130,15 +130,17 @@ void build_all(Registry& r) {
     r.tables[i].expand(r.tables[i].rows, expander);
   }
   // Stable, so that two cases of one name keep the order of registration
-  // and the run can name both.
-  std::stable_sort(all.begin(), all.end(), [](const Keyed& a, const Keyed& b) {
-    return a.descriptor.name < b.descriptor.name;
+  // and the run can name both; positions are sorted, cheaper to move than cases.
+  std::vector<std::size_t> order(all.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&all](std::size_t a, std::size_t b) {
+    return all[a].descriptor.name < all[b].descriptor.name;
   });
   r.sorted.reserve(all.size());
   r.entries.reserve(all.size());
-  for (const auto& keyed : all) {
-    r.sorted.push_back(keyed.descriptor);
-    r.entries.push_back(keyed.entry);
+  for (const std::size_t i : order) {
+    r.sorted.push_back(all[i].descriptor);
+    r.entries.push_back(all[i].entry);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -61,6 +62,29 @@ std::string reason(int error) {
   return std::strerror(error);
 }
 
+// Whether the text is ASCII without NUL, as most names are: eight bytes at
+// a time, since every case's name is looked at before a run.
+bool plain_text(std::string_view text) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080u, kLow = 0x0101010101010101u;
+  const auto plain = [](std::uint64_t word) {
+    return (word & kHigh) == 0 && ((word - kLow) & ~word & kHigh) == 0;
+  };
+  if (text.size() < 8) {
+    for (const char c : text) {
+      if (c == 0 || static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+  }
+  std::uint64_t word;
+  for (std::size_t i = 0; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (!plain(word)) return false;
+  }
+  // The last eight bytes, which overlap the words before when the size is no multiple of 8.
+  std::memcpy(&word, text.data() + text.size() - 8, sizeof word);
+  return plain(word);
+}
+
 // Filters, reports and CTest know a case by its name alone, which must say
 // what it is: not empty, valid UTF-8 without NUL (no command line or CTest
 // name could select it exactly), and no other case's.
@@ -70,6 +94,8 @@ std::string naming_problem(std::span<const CaseDescriptor> cases) {
     const char* problem = nullptr;
     if (name.empty()) {
       problem = "is empty";
+    } else if (plain_text(name)) {
+      problem = nullptr;
     } else if (name.find('\0') != std::string_view::npos) {
       problem = "holds a NUL character";
     } else if (!diagnostic::utf8::is_valid(name)) {
