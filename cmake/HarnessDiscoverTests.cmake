@@ -3,16 +3,19 @@
 #
 # Registers every case of the harness test executable TARGET as a CTest
 # test of its own, named PREFIX and the case's name, which runs
-#     TARGET EXTRA_ARGS... --exact -- NAME
+#     TARGET EXTRA_ARGS... --fail-on-empty --exact -- NAME
+# so that a test whose case is gone, or was renamed since the list was
+# made, fails rather than passing with nothing run.
 # An ignored case is registered too, but DISABLED (and, should it be
 # enabled, run with --include-ignored). PROPERTIES are set on every test.
 #
 # The cases are known only once the executable is built: each build of
 # TARGET runs it with `--list --format json` and writes the list beside it,
-# and CTest reads that list when it starts. Case names are arbitrary text;
-# each is written as a quoted argument with its backslashes, quotes and
-# dollars escaped, so that spaces, semicolons, brackets and line breaks
-# reach CTest unchanged too.
+# and CTest reads that list when it starts. Case names are any valid UTF-8
+# without NUL (the harness refuses others, and so the build fails); each is
+# written as a quoted argument with its backslashes, quotes and dollars
+# escaped, so that spaces, semicolons, brackets and line breaks reach CTest
+# unchanged too.
 #
 # This file serves twice: included, it defines the function; run with
 # `cmake -P`, it is the step after the build that writes the list.
@@ -78,7 +81,8 @@ function(_harness_case name ignored)
   if(ignored)
     list(APPEND arguments --include-ignored)
   endif()
-  add_test(\"\${test}\" \"\${_harness_executable}\" \${arguments} --exact -- \"\${name}\")
+  add_test(\"\${test}\" \"\${_harness_executable}\" \${arguments} --fail-on-empty --exact --
+    \"\${name}\")
   set_tests_properties(\"\${test}\" PROPERTIES
     WORKING_DIRECTORY \"\${_harness_WORKING_DIRECTORY}\" \${_harness_properties})
   if(ignored)

@@ -2,20 +2,131 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <mutex>
 
+#include "escape.hpp"
 #include "recorder.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
+#include "vennastrel/harness/runner.hpp"
 
 namespace harness {
+namespace {
+
+std::atomic<FailureObserver> g_observer{nullptr};
+std::mutex g_stray_mutex;  // one failure on standard error at a time
+std::atomic<std::size_t> g_stray_count{0};
+std::vector<std::string> g_stray_places;  // in order, under the mutex, up to a bound
+constexpr std::size_t kStrayPlacesKept = 1024;
+constexpr std::size_t kStrayPlacesGiven = 8;
+std::atomic<bool> g_run_over{false};
+
+std::terminate_handler g_previous_terminate = nullptr;
+
+std::string location_text(const SourceLocation& where) {
+  return std::string(where.file) + ":" + std::to_string(where.line) + ":" +
+         std::to_string(where.column);
+}
+
+// "FILE:LINE:COLUMN: WHAT:", the message on the lines below, on standard error.
+void show_failure(const Failure& failure, std::string_view what) {
+  std::string text;
+  if (failure.where) text = terminal_text(location_text(*failure.where)) + ": ";
+  text.append(what).append(":\n").append(terminal_text(failure.message, LineBreaks::Keep));
+  text += "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+// A fatal check that escaped its thread is shown before the process ends as
+// the handler before this one ends it.
+[[noreturn]] void on_terminate() {
+  if (const auto exception = std::current_exception()) {
+    try {
+      std::rethrow_exception(exception);
+    } catch (const CheckFailure& failure) {
+      Failure escaped{failure.message, failure.where};
+      if (!current_recorder()) {
+        record_stray_failure(std::move(escaped));
+      } else if (const auto observer = g_observer.load()) {
+        observer(escaped, false);
+      } else {
+        // Thrown where no exception may pass, such as a destructor.
+        show_failure(escaped, "a fatal check failed where it could not stop its case");
+      }
+    } catch (...) {
+      // A case's process hands back what ended it, as the handler shows it.
+      if (const auto observer = g_observer.load()) {
+        observer({"an exception that nothing caught ended the case's process: " +
+                      detail::describe_current_exception(),
+                  std::nullopt},
+                 true);
+      }
+    }
+  }
+  if (g_previous_terminate) g_previous_terminate();
+  std::abort();
+}
+
+}  // namespace
 
 CaseRecorder*& current_recorder() {
   thread_local CaseRecorder* recorder = nullptr;
   return recorder;
+}
+
+FailureObserver failure_observer() {
+  return g_observer.load(std::memory_order_relaxed);
+}
+
+void set_failure_observer(FailureObserver observer) {
+  g_observer.store(observer);
+}
+
+void record_stray_failure(Failure failure) {
+  if (const auto observer = g_observer.load()) {
+    observer(failure, true);
+    return;
+  }
+  const std::lock_guard lock(g_stray_mutex);
+  show_failure(failure, "a check failed on a thread that runs no case");
+  if (g_stray_places.size() < kStrayPlacesKept) {
+    g_stray_places.push_back(failure.where ? location_text(*failure.where) : "an unknown place");
+  }
+  // Counted before the run's end is looked at, which the run's end does the
+  // other way round: one of the two sees the other.
+  g_stray_count.fetch_add(1);
+  if (g_run_over.load()) std::_Exit(kFailureStatus);
+}
+
+std::size_t stray_failure_count() {
+  return g_stray_count.load();
+}
+
+std::vector<std::string> stray_failure_places(std::size_t first) {
+  const std::lock_guard lock(g_stray_mutex);
+  if (first >= g_stray_places.size()) return {};
+  const std::size_t end = std::min(g_stray_places.size(), first + kStrayPlacesGiven);
+  return {g_stray_places.begin() + static_cast<std::ptrdiff_t>(first),
+          g_stray_places.begin() + static_cast<std::ptrdiff_t>(end)};
+}
+
+void end_of_run_for_stray_failures() {
+  g_run_over.store(true);
+}
+
+void watch_uncaught_check_failures() {
+  static const bool watching = [] {
+    g_previous_terminate = std::set_terminate(&on_terminate);
+    return true;
+  }();
+  (void)watching;
 }
 
 void fail(std::string message, SourceLocation where) {
@@ -25,12 +136,11 @@ void fail(std::string message, SourceLocation where) {
 void add_failure(std::string message, SourceLocation where) {
   if (CaseRecorder* recorder = current_recorder()) {
     recorder->failures.push_back({std::move(message), where});
+    if (const auto observer = failure_observer()) observer(recorder->failures.back(), false);
     return;
   }
   // No case to record it for: losing the failure would let a broken case pass.
-  std::fprintf(stderr, "%s:%u:%u: a check failed outside the thread of its case:\n%s\n", where.file,
-               where.line, where.column, message.c_str());
-  std::abort();
+  record_stray_failure({std::move(message), where});
 }
 
 std::string mismatch_message(std::string_view actual_form, std::string_view expected_form) {

@@ -8,15 +8,22 @@
 namespace harness {
 namespace {
 
-// How the function ended, before the case's expectation is applied: every
-// failure it recorded, then the one that stopped it, if any.
-struct Ending {
-  std::vector<Failure> failures;
-  FailureKind kind = FailureKind::Check;
-  bool failed() const { return !failures.empty(); }
-};
+bool any_contains(const std::vector<Failure>& failures, std::string_view text) {
+  for (const auto& failure : failures) {
+    if (failure.message.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
 
-Ending call(const CaseDescriptor& descriptor) {
+// The failure that ended the function, shown to the observer as the checks
+// show theirs.
+void observed(std::vector<Failure>& failures, Failure failure) {
+  if (const auto observer = failure_observer()) observer(failure, false);
+  failures.push_back(std::move(failure));
+}
+
+// The work of call_case and judge, which a case run on a thread does inline.
+[[gnu::always_inline]] inline Ending call(const CaseDescriptor& descriptor) {
   Ending ending;
   if (!descriptor.function && !descriptor.function_with_data) {
     ending.failures.push_back({"the case has no function to run", std::nullopt});
@@ -33,14 +40,15 @@ Ending call(const CaseDescriptor& descriptor) {
         descriptor.function();
       }
     } catch (const CheckFailure& failure) {
-      recorder.failures.push_back({failure.message, failure.where});
+      observed(recorder.failures, {failure.message, failure.where});
     } catch (const std::exception& exception) {
-      recorder.failures.push_back(
+      observed(
+          recorder.failures,
           {std::string("the case ended with an exception: ") + exception.what(), std::nullopt});
       ending.kind = FailureKind::Exception;
     } catch (...) {
-      recorder.failures.push_back(
-          {"the case ended with an exception of unknown type", std::nullopt});
+      observed(recorder.failures,
+               {"the case ended with an exception of unknown type", std::nullopt});
       ending.kind = FailureKind::Exception;
     }
   }
@@ -48,36 +56,15 @@ Ending call(const CaseDescriptor& descriptor) {
   return ending;
 }
 
-bool any_contains(const std::vector<Failure>& failures, std::string_view text) {
-  for (const auto& failure : failures) {
-    if (failure.message.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-CaseResult execute(const CaseDescriptor& descriptor, std::size_t index) {
-  CaseResult result;
-  result.index = index;
-  if (descriptor.compile_fail) {
-    result.outcome = Outcome::Ignored;
-    result.message = "compile-fail cases are checked by the build";
-    return result;
-  }
-  if (descriptor.compile_only) return result;
-
-  const auto start = std::chrono::steady_clock::now();
-  Ending ending = call(descriptor);
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
+[[gnu::always_inline]] inline void judge_into(CaseResult& result, const CaseDescriptor& descriptor,
+                                              Ending& ending) {
   if (descriptor.expect_failure == ExpectFailure::No) {
     if (ending.failed()) {
       result.outcome = Outcome::Failed;
       result.failure = ending.kind;
       result.failures = std::move(ending.failures);
     }
-    return result;
+    return;
   }
   const auto& expected = descriptor.expected_message;
   if (!ending.failed()) {
@@ -97,6 +84,35 @@ CaseResult execute(const CaseDescriptor& descriptor, std::size_t index) {
     }
     result.failures = std::move(ending.failures);
   }
+}
+
+}  // namespace
+
+Ending call_case(const CaseDescriptor& descriptor) {
+  return call(descriptor);
+}
+
+CaseResult judge(const CaseDescriptor& descriptor, std::size_t index, Ending ending) {
+  CaseResult result;
+  result.index = index;
+  judge_into(result, descriptor, ending);
+  return result;
+}
+
+CaseResult execute(const CaseDescriptor& descriptor, std::size_t index) {
+  CaseResult result;
+  result.index = index;
+  if (descriptor.compile_fail) {
+    result.outcome = Outcome::Ignored;
+    result.message = "compile-fail cases are checked by the build";
+    return result;
+  }
+  if (descriptor.compile_only) return result;
+
+  const auto start = std::chrono::steady_clock::now();
+  Ending ending = call(descriptor);
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  judge_into(result, descriptor, ending);
   return result;
 }
 

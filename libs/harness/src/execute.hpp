@@ -28,7 +28,23 @@ struct CaseResult {
   double seconds = 0;
 };
 
-// Runs the case's function on the calling thread. Never throws.
+// How the case's function ended, before its expectation is applied: every
+// failure it recorded, then the one that stopped it, if any.
+struct Ending {
+  std::vector<Failure> failures;
+  FailureKind kind = FailureKind::Check;
+  bool failed() const { return !failures.empty(); }
+};
+
+// Calls the case's function on the calling thread. Never throws.
+Ending call_case(const CaseDescriptor& descriptor);
+
+// The result of a case that ended so, by its expectation: a case expected
+// to fail passes by failing, with a message that contains the expected one
+// if it names one.
+CaseResult judge(const CaseDescriptor& descriptor, std::size_t index, Ending ending);
+
+// Runs the case on the calling thread and judges it. Never throws.
 CaseResult execute(const CaseDescriptor& descriptor, std::size_t index);
 
 }  // namespace harness

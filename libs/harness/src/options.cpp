@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "registered.hpp"
 #include "vennastrel/cli/value_parsers.hpp"
 
 namespace harness {
@@ -44,8 +45,10 @@ cli::Command options_command() {
   cli::Command command("harness");
   command.about("Runs the registered test cases and reports each outcome")
       .after_help(
-          "Exit status: 0 when every selected case passed, also when none was selected;\n"
-          "101 when a case failed or timed out, or the harness met an error;\n"
+          "Exit status: 0 when every selected case passed, also when none was selected\n"
+          "(unless --fail-on-empty);\n"
+          "101 when a case failed or timed out, a check failed on a thread that runs no case,\n"
+          "or the harness met an error;\n"
           "128 + the signal's number when SIGINT or SIGTERM stopped the run, after the reports.")
       .arg(Arg("filters")
                .value_name("FILTER")
@@ -73,6 +76,11 @@ cli::Command options_command() {
                .action(ArgAction::SetTrue)
                .help_heading(kSelection)
                .help("Run the ignored cases as well"))
+      .arg(Arg("fail_on_empty")
+               .long_name("fail-on-empty")
+               .action(ArgAction::SetTrue)
+               .help_heading(kSelection)
+               .help("Fail the run when the filters select no case, as CI wants"))
       .arg(Arg("shard")
                .long_name("shard")
                .value_name("K/N")
@@ -133,6 +141,7 @@ cli::Command options_command() {
                .value_name("INDEX")
                .value_parser(cli::integer_parser<std::size_t>())
                .hidden())
+      .arg(Arg("registry_entry").long_name(std::string(kRegistryEntryOption.substr(2))).hidden())
       .arg(Arg("timeout")
                .long_name("timeout")
                .value_name("SECONDS")
@@ -215,6 +224,7 @@ fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
   options.skip = texts("skip");
   options.ignored_only = flag("ignored");
   options.include_ignored = flag("include_ignored");
+  options.fail_on_empty = flag("fail_on_empty");
   options.shard = matches->get_one<Shard>("shard");
   options.threads = matches->get_one<std::size_t>("test_threads").value_or(0);
   options.shuffle_seed = matches->get_one<std::uint64_t>("shuffle_seed");
@@ -224,6 +234,7 @@ fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
   options.timeout_seconds = matches->get_one<double>("timeout");
   options.isolate = flag("isolate");
   options.isolated_case = matches->get_one<std::size_t>("isolated_case");
+  options.registry_entry = matches->get_one<std::string>("registry_entry");
   options.list = flag("list");
   options.durations = flag("durations");
   options.report_slowest = matches->get_one<std::size_t>("report_slowest");

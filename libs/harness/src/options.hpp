@@ -31,6 +31,7 @@ struct Options {
   bool ignored_only = false;
   bool include_ignored = false;
   std::optional<Shard> shard;  // none: every selected case
+  bool fail_on_empty = false;  // a selection of no case fails the run
   // Execution
   std::size_t threads = 0;  // 0: one per processor
   bool shuffle = false;
@@ -39,7 +40,8 @@ struct Options {
   bool fail_fast = false;
   std::optional<double> timeout_seconds;
   bool isolate = false;
-  std::optional<std::size_t> isolated_case;  // in a child of an isolated run: the case to run
+  std::optional<std::size_t> isolated_case;   // in a child of an isolated run: the case to run
+  std::optional<std::string> registry_entry;  // and where the registry registered it
   // Output
   bool list = false;
   bool durations = false;                     // each case's time in the human reports

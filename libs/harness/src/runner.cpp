@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,12 +19,15 @@
 
 #include "isolate.hpp"
 #include "options.hpp"
+#include "recorder.hpp"
+#include "registered.hpp"
 #include "report.hpp"
 #include "scheduler.hpp"
 #include "selection.hpp"
 #include "shard.hpp"
 #include "vennastrel/cli/entry.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace harness {
 namespace {
@@ -39,8 +43,71 @@ int report_harness_error(const RunContext& context, cli::ColorChoice color,
   return kFailureStatus;
 }
 
+// "a check failed on a thread that runs no case, at FILE:LINE:COLUMN", for
+// the failures since the run's `first`; each was shown in full as it happened.
+std::string stray_failures_text(std::size_t first, std::size_t count) {
+  std::string text = count == 1
+                         ? std::string("a check failed on a thread that runs no case")
+                         : std::to_string(count) + " checks failed on threads that run no case";
+  const auto places = stray_failure_places(first);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    text += i == 0 ? ", at " : i + 1 == places.size() && places.size() == count ? " and " : ", ";
+    text += places[i];
+  }
+  if (places.size() < count) text += ", ...";
+  return text;
+}
+
 std::string reason(int error) {
   return std::strerror(error);
+}
+
+// Whether the text is ASCII without NUL, as most names are: eight bytes at
+// a time, since every case's name is looked at before a run.
+bool plain_text(std::string_view text) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080u, kLow = 0x0101010101010101u;
+  const auto plain = [](std::uint64_t word) {
+    return (word & kHigh) == 0 && ((word - kLow) & ~word & kHigh) == 0;
+  };
+  if (text.size() < 8) {
+    for (const char c : text) {
+      if (c == 0 || static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+  }
+  std::uint64_t word;
+  for (std::size_t i = 0; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (!plain(word)) return false;
+  }
+  // The last eight bytes, which overlap the words before when the size is no multiple of 8.
+  std::memcpy(&word, text.data() + text.size() - 8, sizeof word);
+  return plain(word);
+}
+
+// Filters, reports and CTest know a case by its name alone, which must say
+// what it is: not empty, valid UTF-8 without NUL (no command line or CTest
+// name could select it exactly), and no other case's.
+std::string naming_problem(std::span<const CaseDescriptor> cases) {
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto name = cases[i].name;
+    const char* problem = nullptr;
+    if (name.empty()) {
+      problem = "is empty";
+    } else if (plain_text(name)) {
+      problem = nullptr;
+    } else if (name.find('\0') != std::string_view::npos) {
+      problem = "holds a NUL character";
+    } else if (!diagnostic::utf8::is_valid(name)) {
+      problem = "is not valid UTF-8";
+    }
+    if (problem) {
+      return "the name of the case at position " + std::to_string(i) + ", " +
+             diagnostic::quote(name) + ", " + problem;
+    }
+    if (i > 0 && cases[i - 1].name == name) return "two cases are named " + diagnostic::quote(name);
+  }
+  return {};
 }
 
 struct RunOutcome {
@@ -54,16 +121,16 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   const auto error = [&](std::string_view message) {
     return report_harness_error(context, options.color, message);
   };
-  // Filters, reports and CTest know a case by its name alone.
-  for (std::size_t i = 1; i < cases.size(); ++i) {
-    if (cases[i - 1].name == cases[i].name) {
-      return {error("two cases are named " + diagnostic::quote(cases[i].name))};
-    }
-  }
+  // The parent has looked at the registry: the child runs its case at once.
   if (options.isolated_case) return {run_as_isolated_child(cases, *options.isolated_case)};
+  if (const auto problem = registration_problem(cases); !problem.empty()) return {error(problem)};
+  if (auto problem = naming_problem(cases); !problem.empty()) return {error(problem)};
   Selection selection = select(cases, options);
+  if (selection.indices.empty() && options.fail_on_empty) {
+    return {error(empty_selection_text(cases, options))};
+  }
   if (selection.indices.empty() && !cases.empty()) {
-    write_all(context.err, empty_selection_warning(cases, options));
+    write_all(context.err, "warning: " + empty_selection_text(cases, options) + "\n");
   }
   // The command line's shard wins over the environment's, which is read
   // only when the line names none.
@@ -139,6 +206,7 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   }
   settings.warn = [&](const std::string& line) { write_all(context.err, line); };
 
+  const std::size_t strays_before = stray_failure_count();
   reports.run_started(info);
   auto result = run_cases(cases, order, settings, reports, shared);
   result.summary.filtered_out = selection.filtered_out;
@@ -151,6 +219,9 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
           : kFailureStatus,
       result.abandoned};
   if (!result.error.empty()) outcome.status = error(result.error);
+  if (const std::size_t strays = stray_failure_count() - strays_before; strays > 0) {
+    outcome.status = error(stray_failures_text(strays_before, strays));
+  }
   if (const int e = out.finish())
     outcome.status = error("could not write the report: " + reason(e));
   if (junit) {
@@ -292,14 +363,22 @@ void test_main(int argc, char** argv, const CaseDescriptor* cases, std::size_t c
 
 void test_main(int argc, char** argv, std::span<const CaseDescriptor> cases) {
   occupy_closed_standard_descriptors();
+  watch_uncaught_check_failures();
   const auto shared = std::make_shared<Shared>();
   int status = 0;
   {
     const SignalWatch watch(shared);
     const std::vector<std::string> arguments(argv, argv + std::max(argc, 0));
     const auto outcome = run_with(cases, arguments, process_context(), shared);
-    std::fflush(nullptr);
     status = outcome.status;
+    // A check that fails on a thread of a case from now on ends the process
+    // at once with a failure; one since the run's count fails it here.
+    end_of_run_for_stray_failures();
+    if (const std::size_t strays = stray_failure_count(); strays > 0 && status == 0) {
+      status = report_harness_error(process_context(), cli::ColorChoice::Auto,
+                                    stray_failures_text(0, strays));
+    }
+    std::fflush(nullptr);
     {
       const std::lock_guard lock(shared->mutex);
       shared->done = true;

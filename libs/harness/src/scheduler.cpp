@@ -5,6 +5,8 @@
 #include <csignal>
 #include <system_error>
 
+#include "registered.hpp"
+
 namespace harness {
 namespace {
 
@@ -79,8 +81,10 @@ void work(const std::shared_ptr<Shared>& shared, const std::shared_ptr<Pool>& po
     self->started = Clock::now();
     pool->reports->case_started(index);
     const auto isolation = pool->settings->isolation;
+    std::optional<std::string> entry;
+    if (isolation) entry = registry_entry(pool->cases, index);
     lock.unlock();
-    CaseResult result = isolation ? run_isolated(descriptor, index, *isolation, self->child)
+    CaseResult result = isolation ? run_isolated(descriptor, index, entry, *isolation, self->child)
                                   : execute(descriptor, index);
     lock.lock();
     if (self->abandoned || !pool->open) return;
@@ -237,7 +241,7 @@ class Scheduler {
     for (auto& w : workers_) {
       auto& state = *w.state;
       if (state.abandoned || !state.index) continue;
-      if (const pid_t child = state.child.load(); child > 0) ::kill(child, SIGKILL);
+      if (const pid_t child = state.child.load(); child > 0) ::kill(-child, SIGKILL);
       CaseResult interrupted;
       interrupted.index = *state.index;
       interrupted.outcome = Outcome::Interrupted;

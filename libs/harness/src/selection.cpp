@@ -65,8 +65,9 @@ Selection select(std::span<const CaseDescriptor> cases, const Options& options) 
   return selection;
 }
 
-std::string empty_selection_warning(std::span<const CaseDescriptor> cases, const Options& options) {
-  std::string text = "warning: no case was selected";
+std::string empty_selection_text(std::span<const CaseDescriptor> cases, const Options& options) {
+  std::string text = "no case was selected";
+  if (cases.empty()) text += ": there are no cases";
   const auto list = [&](const char* what, const std::vector<std::string>& filters) {
     if (filters.empty()) return;
     text += std::string(", ") + what;
@@ -96,7 +97,7 @@ std::string empty_selection_warning(std::span<const CaseDescriptor> cases, const
     text += terminal_text(suggestions[i]) + "'";
   }
   if (!suggestions.empty()) text += "?";
-  return text + "\n";
+  return text;
 }
 
 }  // namespace harness

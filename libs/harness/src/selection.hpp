@@ -18,8 +18,8 @@ struct Selection {
 
 Selection select(std::span<const CaseDescriptor> cases, const Options& options);
 
-// "warning: no case was selected, ..." naming the filters, and the names
-// that a filter matching nothing probably meant; ends with a line break.
-std::string empty_selection_warning(std::span<const CaseDescriptor> cases, const Options& options);
+// "no case was selected, ..." naming the filters, and the names that a
+// filter matching nothing probably meant.
+std::string empty_selection_text(std::span<const CaseDescriptor> cases, const Options& options);
 
 }  // namespace harness

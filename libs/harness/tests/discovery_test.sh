@@ -30,4 +30,11 @@ for ((i = 0; i < count; i++)); do
     "$status|$out" "1 passed, 0 failed, 0 ignored, $((count - 1)) filtered out"
   expect_contains "$name: the case of its name" "$out" "ok      ${name#discovery: }"
 done
+
+# A test whose case is no longer there fails rather than passing with nothing run.
+mapfile -d '' -t command < <(jq -j '.tests[0].command[] | (., "\u0000")' <<<"$tests")
+command[${#command[@]}-1]="discovery::gone since the list was made"
+capture "${command[@]}"
+expect "a test that selects no case fails" "$status" 101
+expect_contains "and says so" "$err" "error: no case was selected, names"
 finish

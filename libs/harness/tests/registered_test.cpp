@@ -135,4 +135,27 @@ TEST(Registry, TwoCasesOfOneNameStopTheRun) {
   EXPECT_NE(r.err.find("two cases are named \"a::same\""), std::string::npos) << r.err;
 }
 
+// A name that no command line or CTest test could select exactly stops the
+// run, the listing for CTest included.
+TEST(Registry, NamesThatCannotBeSelectedStopTheRun) {
+  using namespace std::string_view_literals;
+  const std::pair<std::string_view, std::string> rows[] = {
+      {""sv, "the name of the case at position 0, \"\", is empty"},
+      {"plain\0-hidden"sv,
+       "the name of the case at position 0, \"plain\\0-hidden\", holds a NUL "
+       "character"},
+      {"bad \xff"sv, "the name of the case at position 0, \"bad \\xFF\", is not valid UTF-8"},
+  };
+  for (const auto& [name, problem] : rows) {
+    const harness::CaseDescriptor cases[] = {{.name = name}};
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"--list", "--format", "json"}}) {
+      const auto r = run(cases, arguments);
+      EXPECT_EQ(r.status, 101) << problem;
+      EXPECT_EQ(r.err, "error: " + problem + "\n");
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
 }  // namespace

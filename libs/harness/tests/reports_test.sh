@@ -76,7 +76,7 @@ expect "junit: failure text has the location" \
 expect "junit: markup kept, control character dropped" \
   "$(q 'string(//testcase[@name="fails_with_markup"]/failure/@message)')" \
   $'a <b> & "c" \'d\' e\nsecond line'
-expect "junit: controls dropped from a name" "$(q 'count(//testcase[@name="hostile ]0;title�"])')" 1
+expect "junit: controls dropped from a name" "$(q 'count(//testcase[@name="hostile ]0;title"])')" 1
 expect "junit: error for an exception" "$(q 'string(//testcase[@name="throws"]/error/@message)')" \
   'the case ended with an exception: disk <full> & "gone"'
 expect "junit: skipped element" "$(q 'string(//testcase[@name="is_ignored"]/skipped/@message)')" \
@@ -100,7 +100,7 @@ assert len(started) == 7, started  # the ignored cases are not started
 assert finished["samples::passes"]["outcome"] == "passed"
 assert finished["samples::passes"]["message"] is None
 assert finished["samples::fails_with_markup"]["message"] == "a <b> & \"c\" 'd'\x01 e\nsecond line"
-hostile = finished["samples::hostile \x1b]0;title\x07\x00\ufffd"]
+hostile = finished["samples::hostile \x1b]0;title\x07"]
 assert hostile["message"].startswith("\x1b[31mred\x1b[0m \x1b]0;title\x07 nul\x00 csi\x9b"), hostile
 assert finished["samples::is_ignored"]["outcome"] == "ignored"
 assert all(isinstance(e["seconds"], float) for e in finished.values())

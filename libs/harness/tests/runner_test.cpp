@@ -128,6 +128,37 @@ HARNESS_CASE(a6) {
   record("a6");
 }
 
+// Checks on threads that run no case: one the case waits for, and one that
+// fails after its case has returned, while the next case waits for it.
+HARNESS_CASE(checks_on_a_helper_thread) {
+  std::thread([] { HARNESS_CHECK(1 + 1 == 3); }).join();
+}
+struct Latecomer {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool go = false;
+  bool checked = false;
+} latecomer;
+HARNESS_CASE(leaves_a_checking_thread) {
+  {
+    const std::lock_guard lock(latecomer.mutex);
+    latecomer.go = latecomer.checked = false;
+  }
+  std::thread([] {
+    std::unique_lock lock(latecomer.mutex);
+    latecomer.changed.wait(lock, [] { return latecomer.go; });
+    HARNESS_CHECK(2 + 2 == 5);
+    latecomer.checked = true;
+    latecomer.changed.notify_all();
+  }).detach();
+}
+HARNESS_CASE(waits_for_the_late_check) {
+  std::unique_lock lock(latecomer.mutex);
+  latecomer.go = true;
+  latecomer.changed.notify_all();
+  HARNESS_ASSERT(latecomer.changed.wait_for(lock, kDeadline, [] { return latecomer.checked; }));
+}
+
 // Texts that would drive a terminal: colour, a window title, a bell, NUL,
 // a C1 control (CSI), a noncharacter and a byte outside UTF-8.
 using namespace std::string_view_literals;
@@ -647,6 +678,42 @@ TEST(Runner, TimeoutFailsAHungCaseAndTheOthersGoOn) {
   EXPECT_TRUE(has(r.out, "0 passed, 2 failed")) << r.out;
 }
 
+// A check that fails on a thread that runs no case fails the run, named by its place.
+TEST(Runner, ChecksOnThreadsThatRunNoCaseFailTheRun) {
+  const std::vector<CaseDescriptor> helper{HARNESS_ENTRY(samples, checks_on_a_helper_thread)};
+  const auto r = run(helper, {});
+  EXPECT_EQ(r.status, 101);
+  EXPECT_TRUE(has(r.out, "ok      samples::checks_on_a_helper_thread\n")) << r.out;
+  EXPECT_TRUE(
+      r.err.starts_with("error: a check failed on a thread that runs no case, at "
+                        "libs/harness/tests/runner_test.cpp:"))
+      << r.err;
+
+  // After its case returned: never lost, however late.
+  const std::vector<CaseDescriptor> late{HARNESS_ENTRY(samples, leaves_a_checking_thread),
+                                         HARNESS_ENTRY(samples, waits_for_the_late_check)};
+  const auto after = run(late, {"--test-threads", "1"});
+  EXPECT_EQ(after.status, 101);
+  EXPECT_TRUE(has(after.out, "2 passed, 0 failed")) << after.out;
+  EXPECT_TRUE(
+      after.err.starts_with("error: a check failed on a thread that runs no case, at "
+                            "libs/harness/tests/runner_test.cpp:"))
+      << after.err;
+}
+
+// For CI, a selection of no case can fail the run; a shard of none is no failure.
+TEST(Runner, EmptySelectionFailsWhenAskedTo) {
+  const auto r = run(kMixed, {"--fail-on-empty", "nothing"});
+  EXPECT_EQ(r.status, 101);
+  EXPECT_EQ(r.err, "error: no case was selected, filters \"nothing\"\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(run(kMixed, {"--fail-on-empty", "--list", "--exact", "nothing"}).status, 101);
+  EXPECT_EQ(run({}, {"--fail-on-empty"}).err, "error: no case was selected: there are no cases\n");
+  EXPECT_EQ(run(kMixed, {"--fail-on-empty", "passes"}).status, 0);
+  EXPECT_EQ(run(kMixed, {"--fail-on-empty", "--exact", "samples::passes", "--shard", "2/2"}).status,
+            0);
+}
+
 TEST(Runner, EmptySelectionWarnsAndPasses) {
   const auto r = run(kMixed, {"nothing", "--skip", "x"});
   EXPECT_EQ(r.status, 0);
@@ -693,7 +760,7 @@ bool terminal_safe(const std::string& text) {
 // Names, messages, exception texts and reasons reach no report raw.
 TEST(Runner, ReportsEscapeWhatCasesWrite) {
   const std::vector<CaseDescriptor> cases{
-      named(HARNESS_ENTRY(samples, fails_hostile), "samples::fails \x1b[2J\x07\0\xff"sv),
+      named(HARNESS_ENTRY(samples, fails_hostile), "samples::fails \x1b[2J\x07"sv),
       HARNESS_ENTRY(samples, throws_hostile),
       ignored(HARNESS_ENTRY(samples, never_runs), samples::kHostile),
   };
@@ -707,7 +774,7 @@ TEST(Runner, ReportsEscapeWhatCasesWrite) {
                                       << r.out;
   }
   const std::pair<const char*, std::string> parts[] = {
-      {"pretty", "FAILED  samples::fails \\u{1b}[2J\\u{7}\\0\\xFF\n"},
+      {"pretty", "FAILED  samples::fails \\u{1b}[2J\\u{7}\n"},
       {"pretty",
        "\\u{1b}[31mred \\u{1b}]0;title\\u{7} nul\\0 csi\\u{9b} fffe\\u{fffe} bad\\xFF end\n"
        "line two\n"},

@@ -81,7 +81,7 @@ const harness::CaseDescriptor kCases[] = {
     expected_to_fail(HARNESS_ENTRY(samples, fails_as_expected)),
     HARNESS_ENTRY(samples, fails_with_markup),
     HARNESS_ENTRY(samples, gets_no_standard_descriptor),
-    named(HARNESS_ENTRY(samples, hostile), "samples::hostile \x1b]0;title\x07\0\xff"sv),
+    named(HARNESS_ENTRY(samples, hostile), "samples::hostile \x1b]0;title\x07"sv),
     ignored(HARNESS_ENTRY(samples, is_ignored), "needs <network> & \"time\""),
     HARNESS_ENTRY(samples, passes),
     HARNESS_ENTRY(samples, throws),

@@ -51,8 +51,8 @@ struct CheckFailure {
 [[noreturn]] void fail(std::string message, SourceLocation where = SourceLocation::current());
 
 // Records a failure of the case and lets it go on. A check belongs on the
-// thread that runs its case: on any other thread there is no case to
-// record it for, and the failure stops the process with its message.
+// thread that runs its case: on any other thread there is no case to record
+// it for, so the failure is shown at once with its place and fails the run.
 void add_failure(std::string message, SourceLocation where = SourceLocation::current());
 
 // What a failed check does.

@@ -2,13 +2,15 @@
 //
 //   HARNESS_TEST(parse, reads_a_number) { HARNESS_CHECK(parse("42") == 42); }
 //
-// registers the case "parse::reads_a_number". HARNESS_TEST_F names a
+// registers the case "parse::reads_a_number"; both names are identifiers,
+// as they also name the case's function. HARNESS_TEST_F names a
 // fixture, a default-constructible struct whose constructor runs before the
 // case and whose destructor after it, even when the case fails; the case's
 // body is a member of a struct derived from it, so it sees the fixture's
 // members by name. HARNESS_TABLE runs one body over the rows of a table, each
 // row a case of its own named "suite::name/LABEL", where LABEL is the row's
-// `label` member if it has one, else its position from 0.
+// `label` member if it has one (any text but an empty one, which the run
+// refuses), else its position from 0.
 //
 // Each takes marks after its names, which apply to the case (or to every row):
 //
@@ -68,6 +70,9 @@ struct TableExpansion {
   CaseSite site;
   void (*run_row)(const void*);
   void (*expand)(const void* rows, RowSink& sink);
+  // Gives the row at `index` alone, if there is one: a process that runs
+  // one row builds no other.
+  void (*expand_one)(const void* rows, std::uint32_t index, RowSink& sink);
   const void* rows;
   std::vector<CaseMark> marks;
 };
@@ -100,7 +105,7 @@ struct TableRegistrar {
   using Row = RowOf<Rows>;
   TableRegistrar(std::string_view name, CaseSite site, const Rows& rows,
                  std::initializer_list<CaseMark> marks) {
-    register_table({name, site, &run_row, &expand, &rows, marks});
+    register_table({name, site, &run_row, &expand, &expand_one, &rows, marks});
   }
   static void run_row(const void* row) { Body(*static_cast<const Row*>(row)); }
   static void expand(const void* rows, RowSink& sink) {
@@ -109,6 +114,11 @@ struct TableRegistrar {
       sink.add_row(row_label(row, index), &row, index);
       ++index;
     }
+  }
+  static void expand_one(const void* rows, std::uint32_t index, RowSink& sink) {
+    const auto& all = *static_cast<const Rows*>(rows);
+    const auto row = std::ranges::next(std::ranges::begin(all), index, std::ranges::end(all));
+    if (row != std::ranges::end(all)) sink.add_row(row_label(*row, index), &*row, index);
   }
 };
 
