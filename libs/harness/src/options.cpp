@@ -17,7 +17,7 @@ const cli::Enumeration<Format>& formats() {
       {"pretty", Format::Pretty, "a line a case, then the failures"},
       {"terse", Format::Terse, "a character a case, then the failures"},
       {"json", Format::Json, "a JSON object a line for each event"},
-      {"tap", Format::Tap, "TAP version 14"}};
+      {"tap", Format::Tap, "TAP version 13, with a YAML block a case"}};
   return table;
 }
 

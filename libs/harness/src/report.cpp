@@ -224,22 +224,24 @@ class JsonReport final : public Report {
   SlowestCases slowest_;
 };
 
-// TAP version 14: a test point a case in the order they finish, each with
-// a YAML block of its time and its failures, the plan last (fail-fast may
-// start fewer cases), or "Bail out!" when a signal ended the run.
+// TAP version 13, which every TAP parser reads (version 14 parsers too; the
+// TAP::Harness that Debian ships refuses a version 14 line): a test point a
+// case in the order they finish, each with a YAML block of its time and its
+// failures, the plan last (fail-fast may start fewer cases), or "Bail out!"
+// when a signal ended the run.
 class TapReport final : public Report {
  public:
   TapReport(std::FILE* out, std::span<const CaseDescriptor> cases, std::size_t slowest)
       : Report(out, cases), slowest_(slowest) {}
 
   void run_started(const RunInfo& info) override {
-    write("TAP version 14\n# cases are reported as they finish\n");
+    write("TAP version 13\n# cases are reported as they finish\n");
     if (info.seed) write("# shuffled with seed " + std::to_string(*info.seed) + "\n");
   }
   void case_finished(const CaseResult& result) override {
     ++points_;
     slowest_.add(result);
-    const std::string point = std::to_string(points_) + " - " + tap_description(name(result.index));
+    const std::string point = std::to_string(points_) + " - " + tap_text(name(result.index));
     const std::string duration =
         "  duration_ms: " + seconds_text(result.seconds * 1000, "%.3f") + "\n";
     switch (result.outcome) {
@@ -248,7 +250,7 @@ class TapReport final : public Report {
         return;
       case Outcome::Ignored:
         write("ok " + point + " # SKIP" +
-              (result.message.empty() ? "" : " " + terminal_text(result.message)) + "\n");
+              (result.message.empty() ? "" : " " + tap_text(result.message)) + "\n");
         return;
       case Outcome::Failed:
       case Outcome::Interrupted:
@@ -258,7 +260,7 @@ class TapReport final : public Report {
     // when there are more.
     std::string block = "not ok " + point + "\n  ---\n" + duration;
     if (result.failures.empty()) {
-      block += "  message: " + json_string(result.message) + "\n";
+      block += "  message: " + yaml_string(result.message) + "\n";
     } else {
       block += tap_failure(result.failures.front(), "  ");
     }
@@ -283,24 +285,13 @@ class TapReport final : public Report {
 
  private:
   static std::string tap_failure(const Failure& failure, const std::string& indent) {
-    std::string text = indent + "message: " + json_string(failure.message) + "\n";
+    std::string text = indent + "message: " + yaml_string(failure.message) + "\n";
     if (failure.where) {
-      text += indent + "at:\n" + indent + "  file: " + json_string(failure.where->file) + "\n" +
+      text += indent + "at:\n" + indent + "  file: " + yaml_string(failure.where->file) + "\n" +
               indent + "  line: " + std::to_string(failure.where->line) + "\n" + indent +
               "  column: " + std::to_string(failure.where->column) + "\n";
     }
     return text;
-  }
-
-  // A description is one line of printable text, and may not hold "#",
-  // which starts a directive, unless escaped.
-  static std::string tap_description(std::string_view text) {
-    std::string out;
-    for (const char c : terminal_text(text)) {
-      if (c == '#' || c == '\\') out.push_back('\\');
-      out.push_back(c);
-    }
-    return out;
   }
 
   std::size_t points_ = 0;
@@ -351,7 +342,7 @@ class JunitReport final : public Report {
     const auto counts = "tests=\"" + std::to_string(entries_.size()) + "\" failures=\"" +
                         std::to_string(failures) + "\" errors=\"" + std::to_string(errors) +
                         "\" skipped=\"" + std::to_string(summary.ignored) + "\" time=\"" +
-                        seconds_text(summary.seconds, "%.6f") + "\"";
+                        junit_seconds(summary.seconds) + "\"";
     write("<testsuites " + counts + ">\n");
     write("  <testsuite name=\"" + xml_text(suite_) + "\" " + counts + ">\n");
     if (summary.signal != 0) {
@@ -382,6 +373,10 @@ class JunitReport final : public Report {
     std::unique_ptr<Detail> detail;  // none for a passed case
   };
 
+  // Seconds with at most three decimals, as the schema most CI servers
+  // validate against (junit-10.xsd) allows.
+  static std::string junit_seconds(double seconds) { return seconds_text(seconds, "%.3f"); }
+
   std::string testcase(const Entry& entry) const {
     const auto& descriptor = cases_[entry.index];
     const auto split = descriptor.name.rfind("::");
@@ -392,7 +387,7 @@ class JunitReport final : public Report {
     std::string xml = "    <testcase classname=\"" + xml_text(classname) + "\" name=\"" +
                       xml_text(short_name) + "\" file=\"" + xml_text(descriptor.site.file) +
                       "\" line=\"" + std::to_string(descriptor.site.start_line) + "\" time=\"" +
-                      seconds_text(entry.seconds, "%.6f") + "\"";
+                      junit_seconds(entry.seconds) + "\"";
     if (!entry.detail) return xml + "/>\n";
     const auto& message = entry.detail->message;
     xml += ">\n";

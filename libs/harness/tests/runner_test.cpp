@@ -129,10 +129,13 @@ HARNESS_CASE(a6) {
 }
 
 // Texts that would drive a terminal: colour, a window title, a bell, NUL,
-// a C1 control (CSI), a noncharacter and a byte outside UTF-8.
+// a C1 control (CSI), a noncharacter and a byte outside UTF-8; and texts that
+// show other than they are: a right-to-left override, a zero-width space, a
+// byte order mark and a tag character.
 using namespace std::string_view_literals;
 constexpr auto kHostile =
-    "\x1b[31mred \x1b]0;title\x07 nul\0 csi\xc2\x9b fffe\xef\xbf\xbe bad\xff end"sv;
+    "\x1b[31mred \x1b]0;title\x07 nul\0 csi\xc2\x9b fffe\xef\xbf\xbe bad\xff end"
+    " \u202e\u200b\ufeff\U000e0041"sv;
 HARNESS_CASE(fails_hostile) {
   harness::fail(std::string(kHostile) + "\nline two");
 }
@@ -685,7 +688,8 @@ bool terminal_safe(const std::string& text) {
   diagnostic::utf8::for_each(text, [&](const diagnostic::utf8::Piece& piece) {
     const char32_t c = piece.scalar;
     const bool control = (c < 0x20 && c != U'\n') || (c >= 0x7F && c <= 0x9F);
-    if (control || c == 0xFFFE) safe = false;
+    const bool hides = c == 0x202E || c == 0x200B || c == 0xFEFF || (c >= 0xE0000 && c <= 0xE007F);
+    if (control || hides || c == 0xFFFE) safe = false;
   });
   return safe;
 }
@@ -709,14 +713,17 @@ TEST(Runner, ReportsEscapeWhatCasesWrite) {
   const std::pair<const char*, std::string> parts[] = {
       {"pretty", "FAILED  samples::fails \\u{1b}[2J\\u{7}\\0\\xFF\n"},
       {"pretty",
-       "\\u{1b}[31mred \\u{1b}]0;title\\u{7} nul\\0 csi\\u{9b} fffe\\u{fffe} bad\\xFF end\n"
-       "line two\n"},
+       "\\u{1b}[31mred \\u{1b}]0;title\\u{7} nul\\0 csi\\u{9b} fffe\\u{fffe} bad\\xFF end"
+       " \\u{202e}\\u{200b}\\u{feff}\\u{e0041}\nline two\n"},
       {"pretty", "the case ended with an exception: \\u{1b}[31mred "},
       {"pretty", "ignored samples::never_runs (\\u{1b}[31mred "},
-      {"tap", "not ok 1 - samples::fails \\\\u{1b}[2J"},
+      {"tap", "not ok 1 - samples::fails \\u{1b}[2J\\u{7}\\0\\xFF\n"},
       {"tap",
        "  message: \"\\u001b[31mred \\u001b]0;title\\u0007 nul\\u0000 csi\\u009b fffe\\ufffe "
-       "bad\xef\xbf\xbd end\\nline two\"\n"},
+       "bad\xef\xbf\xbd end \\u202e\\u200b\\ufeff\\U000e0041\\nline two\"\n"},
+      {"json",
+       "\"message\":\"\\u001b[31mred \\u001b]0;title\\u0007 nul\\u0000 csi\\u009b fffe\\ufffe "
+       "bad\xef\xbf\xbd end \\u202e\\u200b\\ufeff\\udb40\\udc41\\nline two\""},
       {"tap", "ok 3 - samples::never_runs # SKIP \\u{1b}[31mred "},
   };
   for (const auto& [format, part] : parts) {
