@@ -109,6 +109,11 @@ HARNESS_CASE(blocks) {
   gate.left = true;
   gate.changed.notify_all();
 }
+// The same, failing if the gate is not opened by the deadline.
+HARNESS_CASE(waits_for_the_gate) {
+  std::unique_lock lock(gate.mutex);
+  HARNESS_ASSERT(gate.changed.wait_for(lock, kDeadline, [] { return gate.open; }));
+}
 HARNESS_CASE(a1) {
   record("a1");
 }
@@ -196,8 +201,8 @@ Run run(const std::vector<CaseDescriptor>& cases, std::vector<std::string> argum
   return harness_test::run(cases, std::move(arguments), context);
 }
 
-// Runs with standard output on a line-buffered pipe, read as the run writes
-// it: `on_line` sees each line the moment it is written.
+// Runs with standard output on a pipe, buffered as stdio buffers a pipe, read
+// as the run writes it: `on_line` sees each line the moment it is written.
 Run run_watching(const std::vector<CaseDescriptor>& cases, std::vector<std::string> arguments,
                  const std::function<void(const std::string&)>& on_line) {
   int fds[2];
@@ -205,7 +210,7 @@ Run run_watching(const std::vector<CaseDescriptor>& cases, std::vector<std::stri
   harness::RunContext context = test_context();
   std::fclose(context.out);
   context.out = ::fdopen(fds[1], "w");
-  std::setvbuf(context.out, nullptr, _IOLBF, 0);
+  std::setvbuf(context.out, nullptr, _IOFBF, BUFSIZ);
   std::string out;
   std::thread reader([&] {
     std::FILE* in = ::fdopen(fds[0], "r");
@@ -632,6 +637,21 @@ TEST(Runner, FailFastLetsRunningCasesFinish) {
   EXPECT_EQ(r.status, 101);
   EXPECT_TRUE(has(r.out, "ok      samples::blocks\n")) << r.out;
   EXPECT_TRUE(has(r.out, "1 passed, 1 failed, 0 ignored, 0 filtered out, 1 not run")) << r.out;
+}
+
+// Each event is on its way when it happens, whatever buffer the stream has:
+// the reader sees a case start while the case runs.
+TEST(Runner, EachEventReachesItsReaderAsItHappens) {
+  for (const char* format : {"json", "pretty"}) {
+    samples::close_gate();
+    const std::vector<CaseDescriptor> cases{HARNESS_ENTRY(samples, waits_for_the_gate)};
+    const auto r = run_watching(cases, {"--format", format}, [](const std::string& line) {
+      if (line.starts_with("{\"event\":\"case_started\"") || line.starts_with("running ")) {
+        samples::open_gate();
+      }
+    });
+    EXPECT_EQ(r.status, 0) << format << "\n" << r.out;
+  }
 }
 
 TEST(Runner, TimeoutFailsAHungCaseAndTheOthersGoOn) {
