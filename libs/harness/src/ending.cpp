@@ -233,8 +233,9 @@ int status_of(const ProcessEnd& end) {
   return end.signal != 0 ? 128 + end.signal : end.status;
 }
 
-int finish_ended_run(RunRecord& record, Reports& reports, std::span<const CaseDescriptor> cases,
-                     std::uint64_t runs, std::size_t filtered_out, const ProcessEnd& end) {
+EndedRun finish_ended_run(RunRecord& record, Reports& reports,
+                          std::span<const CaseDescriptor> cases, std::uint64_t runs,
+                          std::size_t filtered_out, const ProcessEnd& end) {
   const auto relaxed = std::memory_order_relaxed;
   const int stopped_by = record.signal.load(relaxed);
   // A handler that saw the signal knows it even when a sanitizer's report
@@ -254,6 +255,8 @@ int finish_ended_run(RunRecord& record, Reports& reports, std::span<const CaseDe
   summary.ignored = record.ignored.load(relaxed);
   summary.interrupted = record.interrupted.load(relaxed);
   summary.filtered_out = filtered_out;
+  const std::string how = how_it_ended(end, signal);
+  std::size_t running = 0;
   for (std::size_t i = 0; i < record.slot_count; ++i) {
     const std::int64_t index = record.slots[i].index.load(relaxed);
     if (index < 0 || static_cast<std::size_t>(index) >= cases.size()) continue;
@@ -267,7 +270,6 @@ int finish_ended_run(RunRecord& record, Reports& reports, std::span<const CaseDe
     } else {
       result.outcome = Outcome::Failed;
       result.failure = FailureKind::Crash;
-      const std::string how = how_it_ended(end, signal);
       result.failures.push_back(
           {index == ending_case ? "the case ended the process with " + how + " before it returned"
            : signal != 0        ? "the process was killed by " + how + " while the case ran"
@@ -276,6 +278,7 @@ int finish_ended_run(RunRecord& record, Reports& reports, std::span<const CaseDe
       ++summary.failed;
     }
     reports.case_finished(result);
+    ++running;
   }
   const std::uint64_t counted =
       summary.passed + summary.failed + summary.ignored + summary.interrupted;
@@ -283,8 +286,10 @@ int finish_ended_run(RunRecord& record, Reports& reports, std::span<const CaseDe
   summary.signal = stopped_by;
   summary.seconds = seconds(record.started.load(relaxed));
   reports.run_finished(summary);
-  if (stopped_by != 0) return 128 + stopped_by;
-  return signal != 0 ? 128 + signal : kFailureStatus;
+  const int status = stopped_by != 0 ? 128 + stopped_by
+                     : signal != 0   ? 128 + signal
+                                     : kFailureStatus;
+  return {status, running, how};
 }
 
 }  // namespace harness

@@ -71,9 +71,15 @@ int status_of(const ProcessEnd& end);
 // each case it was running, as the record says, fails with how the process
 // ended (or is interrupted, when a signal was stopping the run), and the
 // summary counts what the record counted, `runs` in all, besides the
-// `filtered_out`. Returns the run's status: 128 + the signal's number for a
+// `filtered_out`. The run's status is 128 + the signal's number for a
 // signal, 101 otherwise.
-int finish_ended_run(RunRecord& record, Reports& reports, std::span<const CaseDescriptor> cases,
-                     std::uint64_t runs, std::size_t filtered_out, const ProcessEnd& end);
+struct EndedRun {
+  int status;
+  std::size_t running;  // the cases that were running
+  std::string how;      // how the process ended: "status 0", "SIGSEGV"
+};
+EndedRun finish_ended_run(RunRecord& record, Reports& reports,
+                          std::span<const CaseDescriptor> cases, std::uint64_t runs,
+                          std::size_t filtered_out, const ProcessEnd& end);
 
 }  // namespace harness

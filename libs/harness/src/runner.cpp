@@ -371,9 +371,13 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
         }
         return {status != 0 ? status : status_of(end)};
       }
-      const int status =
+      const auto ended =
           finish_ended_run(record, reports, cases, runs, selection.filtered_out, end);
-      return {finish_outputs(outputs, context, options.color, status)};
+      if (ended.running == 0 && record.signal.load() == 0) {
+        // Nothing in the reports says why the run failed.
+        error("the process that ran the cases ended with " + ended.how + " while no case ran");
+      }
+      return {finish_outputs(outputs, context, options.color, ended.status)};
     }
     sigset_t before;
     if (fork) {
@@ -383,10 +387,11 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
       // On its own, the process finishes its reports itself when a case calls exit().
       watch_endings(record, cases, EndingWatch::Report, tap_fds, [&](int exit_status) {
         const std::lock_guard lock(shared->mutex);
-        const int status = finish_ended_run(record, reports, cases, runs, selection.filtered_out,
+        const auto ended = finish_ended_run(record, reports, cases, runs, selection.filtered_out,
                                             {exit_status, 0});
         std::fflush(nullptr);
-        std::_Exit(finish_outputs(outputs, context, options.color, status));
+        if (ended.running == 0) error("the process ended with " + ended.how + " while no case ran");
+        std::_Exit(finish_outputs(outputs, context, options.color, ended.status));
       });
       ::pthread_sigmask(SIG_SETMASK, nullptr, &before);
     }
