@@ -46,7 +46,8 @@ cli::Command options_command() {
       .after_help(
           "Exit status: 0 when every selected case passed, also when none was selected;\n"
           "101 when a case failed or timed out, or the harness met an error;\n"
-          "128 + the signal's number when SIGINT or SIGTERM stopped the run, after the reports.")
+          "128 + the signal's number when SIGINT or SIGTERM stopped the run, or when a case\n"
+          "ended the process with a signal; the reports are finished first.")
       .arg(Arg("filters")
                .value_name("FILTER")
                .num_values(cli::at_least(1))
