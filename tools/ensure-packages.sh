@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev valgrind zsh fish mandoc groff bsdextrautils libxml2-utils perl python3 python3-yaml
-  "$@")
+  tappy python3-more-itertools node-tap-parser "$@")
 
 missing=()
 for p in "${packages[@]}"; do

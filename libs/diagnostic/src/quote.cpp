@@ -52,10 +52,6 @@ constexpr auto kAsciiStandsAsItself = [] {
   return table;
 }();
 
-bool stands_as_itself(char32_t scalar) {
-  return scalar < 0x80 ? kAsciiStandsAsItself[scalar] : stands_as_itself_slowly(scalar);
-}
-
 void append_hex(std::string& out, std::uint32_t value, bool upper, int min_digits) {
   char buffer[8];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
@@ -130,6 +126,10 @@ bool unescape_one(std::string_view content, std::size_t& i, std::string& bytes) 
 }
 
 }  // namespace
+
+bool stands_as_itself(char32_t scalar) {
+  return scalar < 0x80 ? kAsciiStandsAsItself[scalar] : stands_as_itself_slowly(scalar);
+}
 
 std::string escaped(std::string_view bytes) {
   std::string out;

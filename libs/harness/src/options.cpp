@@ -18,7 +18,7 @@ const cli::Enumeration<Format>& formats() {
       {"pretty", Format::Pretty, "a line a case, then the failures"},
       {"terse", Format::Terse, "a character a case, then the failures"},
       {"json", Format::Json, "a JSON object a line for each event"},
-      {"tap", Format::Tap, "TAP version 14"}};
+      {"tap", Format::Tap, "TAP version 13, with a YAML block a case"}};
   return table;
 }
 
@@ -49,7 +49,8 @@ cli::Command options_command() {
           "(unless --fail-on-empty);\n"
           "101 when a case failed or timed out, a check failed on a thread that runs no case,\n"
           "or the harness met an error;\n"
-          "128 + the signal's number when SIGINT or SIGTERM stopped the run, after the reports.")
+          "128 + the signal's number when SIGINT or SIGTERM stopped the run, or when a case\n"
+          "ended the process with a signal; the reports are finished first.")
       .arg(Arg("filters")
                .value_name("FILTER")
                .num_values(cli::at_least(1))
@@ -136,6 +137,16 @@ cli::Command options_command() {
                      "exit fails only that case"))
       // How a run with --isolate starts one case in a child: by its position
       // in the registry, which the same executable builds the same way.
+      .arg(Arg("no_supervisor")
+               .long_name("no-supervisor")
+               .action(ArgAction::SetTrue)
+               .help_heading(kExecution)
+               .help("Run the cases without a process that supervises theirs")
+               .long_help("Run the cases without a process that supervises theirs: by default "
+                          "they run in a child process that the harness waits for, so that a "
+                          "case that ends it (exit, _exit, a crash) fails and the reports are "
+                          "finished all the same. Under a debugger or valgrind they run so "
+                          "anyway"))
       .arg(Arg("isolated_case")
                .long_name("isolated-case")
                .value_name("INDEX")
@@ -183,19 +194,35 @@ cli::Command options_command() {
               .help_heading(kOutput)
               .help("The report on standard output")
               .long_help("The report on standard output; pretty, terse and TAP report the cases in "
-                         "the order they finish, JSON the events as they happen"))
+                         "the order they finish, JSON the events as they happen. What the cases "
+                         "print goes there too: for a tool, write the report to a file of its own "
+                         "with --json, --tap or --junit"))
       .arg(Arg("quiet")
                .short_name(U'q')
                .long_name("quiet")
                .action(ArgAction::SetTrue)
                .help_heading(kOutput)
                .help("Short for --format terse"))
+      .arg(Arg("json")
+               .long_name("json")
+               .value_name("PATH")
+               .value_hint(cli::ValueHint::File)
+               .help_heading(kOutput)
+               .help("Also write the JSON report to PATH, which nothing a case prints can reach"))
+      .arg(Arg("tap")
+               .long_name("tap")
+               .value_name("PATH")
+               .value_hint(cli::ValueHint::File)
+               .help_heading(kOutput)
+               .help("Also write the TAP report to PATH, which nothing a case prints can reach"))
       .arg(Arg("junit")
                .long_name("junit")
                .value_name("PATH")
                .value_hint(cli::ValueHint::File)
                .help_heading(kOutput)
-               .help("Also write a JUnit XML report to PATH, created before any case runs"))
+               .help("Also write a JUnit XML report to PATH")
+               .long_help("Also write a JUnit XML report to PATH. Each file report is created "
+                          "before any case runs, and a FIFO must have a reader by then"))
       .arg(Arg("color")
                .long_name("color")
                .value_name("WHEN")
@@ -235,9 +262,12 @@ fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
   options.isolate = flag("isolate");
   options.isolated_case = matches->get_one<std::size_t>("isolated_case");
   options.registry_entry = matches->get_one<std::string>("registry_entry");
+  options.unsupervised = flag("no_supervisor");
   options.list = flag("list");
   options.durations = flag("durations");
   options.report_slowest = matches->get_one<std::size_t>("report_slowest");
+  options.json_path = matches->get_one<std::string>("json");
+  options.tap_path = matches->get_one<std::string>("tap");
   options.junit_path = matches->get_one<std::string>("junit");
   options.format = matches->get_one<Format>("format").value_or(Format::Pretty);
   options.color = matches->get_one<cli::ColorChoice>("color").value_or(cli::ColorChoice::Auto);

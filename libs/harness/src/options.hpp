@@ -42,11 +42,14 @@ struct Options {
   bool isolate = false;
   std::optional<std::size_t> isolated_case;   // in a child of an isolated run: the case to run
   std::optional<std::string> registry_entry;  // and where the registry registered it
+  bool unsupervised = false;  // --no-supervisor: no process watches the one that runs the cases
   // Output
   bool list = false;
   bool durations = false;                     // each case's time in the human reports
   std::optional<std::size_t> report_slowest;  // name the N slowest cases at the end
   Format format = Format::Pretty;
+  std::optional<std::string> json_path;
+  std::optional<std::string> tap_path;
   std::optional<std::string> junit_path;
   cli::ColorChoice color = cli::ColorChoice::Auto;
   // The program name the parse's usage lines show, for messages after the parse.

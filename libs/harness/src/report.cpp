@@ -1,5 +1,7 @@
 #include "report.hpp"
 
+#include <string.h>
+
 #include <cerrno>
 #include <csignal>
 
@@ -49,9 +51,11 @@ class HumanReport final : public Report {
  public:
   // The terse report has no line a case to show its time on: with
   // --durations it lists every case's at the end.
-  HumanReport(std::FILE* out, std::span<const CaseDescriptor> cases, bool color, bool terse,
+  HumanReport(std::unique_ptr<Sink> sink, ReportState& state, KeptText failures,
+              std::span<const CaseDescriptor> cases, bool color, bool terse,
               const DurationSettings& durations)
-      : Report(out, cases),
+      : Report(std::move(sink), state, cases),
+        failures_(std::move(failures)),
         color_(color),
         terse_(terse),
         each_(durations.each && !terse),
@@ -65,12 +69,12 @@ class HumanReport final : public Report {
   }
 
   void case_finished(const CaseResult& result) override {
-    if (result.outcome == Outcome::Failed) failures_.push_back(result);
+    if (result.outcome == Outcome::Failed) keep(failures_, failure_text(result));
     slowest_.add(result);
     const Mark mark = mark_of(result.outcome);
     if (terse_) {
       write(paint(mark.letter, mark.style));
-      wrote_characters_ = true;
+      state_.points.fetch_add(1, std::memory_order_relaxed);
       return;
     }
     std::string line = paint(mark.label, mark.style);
@@ -87,18 +91,8 @@ class HumanReport final : public Report {
   }
 
   void run_finished(const Summary& summary) override {
-    if (wrote_characters_) write("\n");
-    for (const auto& result : failures_) {
-      std::string text = "\nfailure in ";
-      text.append(terminal_text(name(result.index))).append("\n");
-      for (const auto& failure : result.failures) {
-        text.append(terminal_text(failure.message, LineBreaks::Keep)).append("\n");
-        if (failure.where) {
-          text.append("at ").append(terminal_text(location_text(*failure.where))).append("\n");
-        }
-      }
-      write(text);
-    }
+    if (state_.points.load(std::memory_order_relaxed) > 0) write("\n");
+    write(failures_);
     write(slowest_text(slowest_, cases_, "\ncases by time, slowest first:\n", "  "));
     const std::string verdict = summary.signal != 0
                                     ? paint("interrupted by " + signal_name(summary.signal), kRed)
@@ -139,12 +133,24 @@ class HumanReport final : public Report {
     return cli::StyledText().append(style, text).ansi();
   }
 
+  // What the end shows of a failed case.
+  std::string failure_text(const CaseResult& result) const {
+    std::string text = "\nfailure in ";
+    text.append(terminal_text(name(result.index))).append("\n");
+    for (const auto& failure : result.failures) {
+      text.append(terminal_text(failure.message, LineBreaks::Keep)).append("\n");
+      if (failure.where) {
+        text.append("at ").append(terminal_text(location_text(*failure.where))).append("\n");
+      }
+    }
+    return text;
+  }
+
+  KeptText failures_;
   bool color_;
   bool terse_;
   bool each_;
   SlowestCases slowest_;
-  bool wrote_characters_ = false;
-  std::vector<CaseResult> failures_;
 };
 
 const char* outcome_name(Outcome outcome) {
@@ -164,8 +170,9 @@ const char* outcome_name(Outcome outcome) {
 // One JSON object a line for each event, as it happens.
 class JsonReport final : public Report {
  public:
-  JsonReport(std::FILE* out, std::span<const CaseDescriptor> cases, std::size_t slowest)
-      : Report(out, cases), slowest_(slowest) {}
+  JsonReport(std::unique_ptr<Sink> sink, ReportState& state, std::span<const CaseDescriptor> cases,
+             std::size_t slowest)
+      : Report(std::move(sink), state, cases), slowest_(slowest) {}
 
   void run_started(const RunInfo& info) override {
     std::string line = "{\"event\":\"run_started\",\"count\":" + std::to_string(info.count) +
@@ -224,22 +231,26 @@ class JsonReport final : public Report {
   SlowestCases slowest_;
 };
 
-// TAP version 14: a test point a case in the order they finish, each with
-// a YAML block of its time and its failures, the plan last (fail-fast may
-// start fewer cases), or "Bail out!" when a signal ended the run.
+// TAP version 13, which every TAP parser reads (version 14 parsers too; the
+// TAP::Harness that Debian ships refuses a version 14 line): a test point a
+// case in the order they finish, each with a YAML block of its time and its
+// failures, the plan last (fail-fast may start fewer cases), or "Bail out!"
+// when a signal ended the run.
 class TapReport final : public Report {
  public:
-  TapReport(std::FILE* out, std::span<const CaseDescriptor> cases, std::size_t slowest)
-      : Report(out, cases), slowest_(slowest) {}
+  TapReport(std::unique_ptr<Sink> sink, ReportState& state, std::span<const CaseDescriptor> cases,
+            std::size_t slowest)
+      : Report(std::move(sink), state, cases), slowest_(slowest) {}
 
   void run_started(const RunInfo& info) override {
-    write("TAP version 14\n# cases are reported as they finish\n");
-    if (info.seed) write("# shuffled with seed " + std::to_string(*info.seed) + "\n");
+    std::string header = "TAP version 13\n# cases are reported as they finish\n";
+    if (info.seed) header += "# shuffled with seed " + std::to_string(*info.seed) + "\n";
+    write(header);
   }
   void case_finished(const CaseResult& result) override {
-    ++points_;
+    const auto number = state_.points.fetch_add(1, std::memory_order_relaxed) + 1;
     slowest_.add(result);
-    const std::string point = std::to_string(points_) + " - " + tap_description(name(result.index));
+    const std::string point = std::to_string(number) + " - " + tap_text(name(result.index));
     const std::string duration =
         "  duration_ms: " + seconds_text(result.seconds * 1000, "%.3f") + "\n";
     switch (result.outcome) {
@@ -248,7 +259,7 @@ class TapReport final : public Report {
         return;
       case Outcome::Ignored:
         write("ok " + point + " # SKIP" +
-              (result.message.empty() ? "" : " " + terminal_text(result.message)) + "\n");
+              (result.message.empty() ? "" : " " + tap_text(result.message)) + "\n");
         return;
       case Outcome::Failed:
       case Outcome::Interrupted:
@@ -258,7 +269,7 @@ class TapReport final : public Report {
     // when there are more.
     std::string block = "not ok " + point + "\n  ---\n" + duration;
     if (result.failures.empty()) {
-      block += "  message: " + json_string(result.message) + "\n";
+      block += "  message: " + yaml_string(result.message) + "\n";
     } else {
       block += tap_failure(result.failures.front(), "  ");
     }
@@ -277,113 +288,70 @@ class TapReport final : public Report {
       write("Bail out! interrupted by " + signal_name(summary.signal) + "\n");
       return;
     }
-    write(slowest_text(slowest_, cases_, "# cases by time, slowest first:\n", "#   "));
-    write("1.." + std::to_string(points_) + "\n");
+    write(slowest_text(slowest_, cases_, "# cases by time, slowest first:\n", "#   ") + "1.." +
+          std::to_string(state_.points.load(std::memory_order_relaxed)) + "\n");
   }
 
  private:
   static std::string tap_failure(const Failure& failure, const std::string& indent) {
-    std::string text = indent + "message: " + json_string(failure.message) + "\n";
+    std::string text = indent + "message: " + yaml_string(failure.message) + "\n";
     if (failure.where) {
-      text += indent + "at:\n" + indent + "  file: " + json_string(failure.where->file) + "\n" +
+      text += indent + "at:\n" + indent + "  file: " + yaml_string(failure.where->file) + "\n" +
               indent + "  line: " + std::to_string(failure.where->line) + "\n" + indent +
               "  column: " + std::to_string(failure.where->column) + "\n";
     }
     return text;
   }
 
-  // A description is one line of printable text, and may not hold "#",
-  // which starts a directive, unless escaped.
-  static std::string tap_description(std::string_view text) {
-    std::string out;
-    for (const char c : terminal_text(text)) {
-      if (c == '#' || c == '\\') out.push_back('\\');
-      out.push_back(c);
-    }
-    return out;
-  }
-
-  std::size_t points_ = 0;
   SlowestCases slowest_;
 };
 
-// JUnit XML. The totals stand in the opening elements, so the cases are
-// kept until the end, each passed one in a few bytes.
+// JUnit XML. The totals stand in the opening elements, so each case's
+// element is kept, as it finishes, until the end writes them all.
 class JunitReport final : public Report {
  public:
-  JunitReport(std::FILE* out, std::string_view suite, std::span<const CaseDescriptor> cases)
-      : Report(out, cases), suite_(suite) {}
-  ~JunitReport() override {
-    if (out_) std::fclose(out_);
-  }
+  JunitReport(std::unique_ptr<Sink> sink, ReportState& state, KeptText cases_kept,
+              std::string_view suite, std::span<const CaseDescriptor> cases)
+      : Report(std::move(sink), state, cases), kept_(std::move(cases_kept)), suite_(suite) {}
 
   static constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  void write_declaration() { write(kDeclaration); }
 
   void case_finished(const CaseResult& result) override {
-    Entry entry{result.index, result.seconds, result.outcome, result.failure, nullptr};
-    if (result.outcome != Outcome::Passed) {
-      Detail detail;
-      if (result.failures.empty()) {
-        detail.message = result.message;
-      } else {
-        // The first failure is the element's message; the text holds every one.
-        detail.message = result.failures.front().message;
-        for (const auto& failure : result.failures) {
-          if (!detail.text.empty()) detail.text += "\n\n";
-          detail.text += failure.message;
-          if (failure.where) detail.text += "\nat " + location_text(*failure.where);
-        }
-      }
-      entry.detail = std::make_unique<Detail>(std::move(detail));
-    }
-    entries_.push_back(std::move(entry));
+    state_.points.fetch_add(1, std::memory_order_relaxed);
+    const bool check = result.outcome == Outcome::Failed && result.failure == FailureKind::Check;
+    if (check) state_.failures.fetch_add(1, std::memory_order_relaxed);
+    const bool error =
+        result.outcome == Outcome::Interrupted || (result.outcome == Outcome::Failed && !check);
+    if (error) state_.errors.fetch_add(1, std::memory_order_relaxed);
+    keep(kept_, testcase(result));
   }
 
   void run_finished(const Summary& summary) override {
-    std::size_t failures = 0, errors = 0;
-    for (const auto& entry : entries_) {
-      if (entry.outcome == Outcome::Failed && entry.failure == FailureKind::Check) ++failures;
-      if (entry.outcome == Outcome::Interrupted ||
-          (entry.outcome == Outcome::Failed && entry.failure != FailureKind::Check)) {
-        ++errors;
-      }
-    }
-    const auto counts = "tests=\"" + std::to_string(entries_.size()) + "\" failures=\"" +
-                        std::to_string(failures) + "\" errors=\"" + std::to_string(errors) +
-                        "\" skipped=\"" + std::to_string(summary.ignored) + "\" time=\"" +
-                        seconds_text(summary.seconds, "%.6f") + "\"";
-    write("<testsuites " + counts + ">\n");
-    write("  <testsuite name=\"" + xml_text(suite_) + "\" " + counts + ">\n");
+    const auto counts =
+        "tests=\"" + std::to_string(state_.points.load(std::memory_order_relaxed)) +
+        "\" failures=\"" + std::to_string(state_.failures.load(std::memory_order_relaxed)) +
+        "\" errors=\"" + std::to_string(state_.errors.load(std::memory_order_relaxed)) +
+        "\" skipped=\"" + std::to_string(summary.ignored) + "\" time=\"" +
+        junit_seconds(summary.seconds) + "\"";
+    std::string head = "<testsuites " + counts + ">\n  <testsuite name=\"" + xml_text(suite_) +
+                       "\" " + counts + ">\n";
     if (summary.signal != 0) {
-      write("    <properties>\n      <property name=\"interrupted_by\" value=\"" +
-            signal_name(summary.signal) + "\"/>\n    </properties>\n");
+      head += "    <properties>\n      <property name=\"interrupted_by\" value=\"" +
+              signal_name(summary.signal) + "\"/>\n    </properties>\n";
     }
-    for (const auto& entry : entries_) write(testcase(entry));
+    write(head);
+    write(kept_);
     write("  </testsuite>\n</testsuites>\n");
   }
 
-  int finish() override {
-    errno = 0;
-    if (std::fclose(out_) != 0) record_error();
-    out_ = nullptr;
-    return error_;
-  }
-
  private:
-  struct Detail {
-    std::string message;
-    std::string text;  // the element's text: every failure with its place
-  };
-  struct Entry {
-    std::size_t index;
-    double seconds;
-    Outcome outcome;
-    FailureKind failure;
-    std::unique_ptr<Detail> detail;  // none for a passed case
-  };
+  // Seconds with at most three decimals, as the schema most CI servers
+  // validate against (junit-10.xsd) allows.
+  static std::string junit_seconds(double seconds) { return seconds_text(seconds, "%.3f"); }
 
-  std::string testcase(const Entry& entry) const {
-    const auto& descriptor = cases_[entry.index];
+  std::string testcase(const CaseResult& result) const {
+    const auto& descriptor = cases_[result.index];
     const auto split = descriptor.name.rfind("::");
     const auto classname =
         split == std::string_view::npos ? std::string_view() : descriptor.name.substr(0, split);
@@ -392,42 +360,43 @@ class JunitReport final : public Report {
     std::string xml = "    <testcase classname=\"" + xml_text(classname) + "\" name=\"" +
                       xml_text(short_name) + "\" file=\"" + xml_text(descriptor.site.file) +
                       "\" line=\"" + std::to_string(descriptor.site.start_line) + "\" time=\"" +
-                      seconds_text(entry.seconds, "%.6f") + "\"";
-    if (!entry.detail) return xml + "/>\n";
-    const auto& message = entry.detail->message;
+                      junit_seconds(result.seconds) + "\"";
+    if (result.outcome == Outcome::Passed) return xml + "/>\n";
+    // The first failure is the element's message; the text holds every one.
+    std::string message =
+        result.failures.empty() ? result.message : result.failures.front().message;
+    std::string text;
+    for (const auto& failure : result.failures) {
+      if (!text.empty()) text += "\n\n";
+      text += failure.message;
+      if (failure.where) text += "\nat " + location_text(*failure.where);
+    }
     xml += ">\n";
-    if (entry.outcome == Outcome::Ignored) {
+    if (result.outcome == Outcome::Ignored) {
       xml += "      <skipped message=\"" + xml_text(message) + "\"/>\n";
     } else {
-      const bool check = entry.outcome == Outcome::Failed && entry.failure == FailureKind::Check;
+      const bool check = result.outcome == Outcome::Failed && result.failure == FailureKind::Check;
       const char* element = check ? "failure" : "error";
-      const char* type = entry.outcome == Outcome::Interrupted     ? "interrupted"
-                         : check                                   ? "check"
-                         : entry.failure == FailureKind::Exception ? "exception"
-                         : entry.failure == FailureKind::Crash     ? "crash"
-                                                                   : "timeout";
-      const std::string& text = entry.detail->text.empty() ? message : entry.detail->text;
+      const char* type = result.outcome == Outcome::Interrupted     ? "interrupted"
+                         : check                                    ? "check"
+                         : result.failure == FailureKind::Exception ? "exception"
+                         : result.failure == FailureKind::Crash     ? "crash"
+                                                                    : "timeout";
       xml += "      <" + std::string(element) + " message=\"" + xml_text(message) + "\" type=\"" +
-             type + "\">" + xml_text(text) + "</" + element + ">\n";
+             type + "\">" + xml_text(text.empty() ? message : text) + "</" + element + ">\n";
     }
     return xml + "    </testcase>\n";
   }
 
+  KeptText kept_;
   std::string suite_;
-  std::vector<Entry> entries_;
 };
 
 }  // namespace
 
 std::string signal_name(int signal) {
-  switch (signal) {
-    case SIGINT:
-      return "SIGINT";
-    case SIGTERM:
-      return "SIGTERM";
-    default:
-      return "signal " + std::to_string(signal);
-  }
+  const char* abbreviation = ::sigabbrev_np(signal);
+  return abbreviation ? "SIG" + std::string(abbreviation) : "signal " + std::to_string(signal);
 }
 
 int write_all(std::FILE* stream, std::string_view text) {
@@ -437,46 +406,46 @@ int write_all(std::FILE* stream, std::string_view text) {
   return errno != 0 ? errno : EIO;
 }
 
-void Report::record_error() {
-  if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+void Report::write(const KeptText& kept) {
+  if (const int e = kept.copy_to(*sink_)) sink_->fail(e);
 }
 
-void Report::write(std::string_view text) {
-  if (text.empty() || error_ != 0) return;
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) record_error();
+void Report::keep(KeptText& kept, std::string_view text) {
+  if (sink_->error() != 0) return;
+  if (const int e = kept.append(text)) sink_->fail(e);
 }
 
-int Report::finish() {
-  errno = 0;
-  if (std::fflush(out_) != 0 || std::ferror(out_)) record_error();
-  return error_;
-}
-
-std::unique_ptr<Report> make_report(Format format, std::FILE* out,
-                                    std::span<const CaseDescriptor> cases, bool color,
-                                    const DurationSettings& durations) {
+fallible::Result<std::unique_ptr<Report>, int> make_report(
+    Format format, std::unique_ptr<Sink> sink, ReportState& state,
+    std::span<const CaseDescriptor> cases, bool color, const DurationSettings& durations) {
   switch (format) {
     case Format::Json:
-      return std::make_unique<JsonReport>(out, cases, durations.slowest);
+      return std::unique_ptr<Report>(
+          std::make_unique<JsonReport>(std::move(sink), state, cases, durations.slowest));
     case Format::Tap:
-      return std::make_unique<TapReport>(out, cases, durations.slowest);
+      return std::unique_ptr<Report>(
+          std::make_unique<TapReport>(std::move(sink), state, cases, durations.slowest));
     case Format::Terse:
-      return std::make_unique<HumanReport>(out, cases, color, true, durations);
     case Format::Pretty:
       break;
   }
-  return std::make_unique<HumanReport>(out, cases, color, false, durations);
+  auto failures = KeptText::make();
+  if (!failures) return fallible::fail(failures.error());
+  return std::unique_ptr<Report>(std::make_unique<HumanReport>(std::move(sink), state,
+                                                               std::move(*failures), cases, color,
+                                                               format == Format::Terse, durations));
 }
 
-fallible::Result<std::unique_ptr<Report>, int> open_junit(const std::string& path,
+fallible::Result<std::unique_ptr<Report>, int> make_junit(std::unique_ptr<Sink> sink,
+                                                          ReportState& state,
                                                           std::string_view suite,
                                                           std::span<const CaseDescriptor> cases) {
-  errno = 0;
-  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-  if (!file) return fallible::fail(path.empty() || errno == 0 ? ENOENT : errno);
-  auto report = std::make_unique<JunitReport>(file, suite, cases);
-  if (const int error = write_all(file, JunitReport::kDeclaration)) return fallible::fail(error);
+  auto kept = KeptText::make();
+  if (!kept) return fallible::fail(kept.error());
+  auto report =
+      std::make_unique<JunitReport>(std::move(sink), state, std::move(*kept), suite, cases);
+  report->write_declaration();
+  if (const int error = report->error()) return fallible::fail(error);
   return std::unique_ptr<Report>(std::move(report));
 }
 

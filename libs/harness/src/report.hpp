@@ -1,4 +1,4 @@
-// The run's reports: one format on standard output, JUnit XML in a file.
+// The run's reports: one format on standard output, others in files of their own.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 
 #include "execute.hpp"
 #include "options.hpp"
+#include "record.hpp"
+#include "sink.hpp"
 #include "vennastrel/fallible/result.hpp"
 #include "vennastrel/harness/case.hpp"
 
@@ -37,11 +39,14 @@ struct Summary {
 // Writes `text` and flushes the stream: 0, or the errno of the call that failed.
 int write_all(std::FILE* stream, std::string_view text);
 
-// "SIGINT", "SIGTERM", or "signal N".
+// "SIGINT", "SIGSEGV" and so on, or "signal N".
 std::string signal_name(int signal);
 
 // One report of the run's events. Reports keep only what their last event
-// needs, so that a long run's memory does not grow with every passed case.
+// needs, and that in their ReportState and in kept text, so that a long run's
+// memory does not grow with every passed case, and so that a copy of the
+// report in a supervising process can write its end after the run's process
+// has ended: such a copy shares the state and the descriptors.
 class Report {
  public:
   virtual ~Report() = default;
@@ -53,23 +58,30 @@ class Report {
   virtual void case_finished(const CaseResult& result) = 0;
   virtual void run_finished(const Summary& summary) = 0;
 
-  // Flushes (and for a file, closes) the stream: 0 when everything reached
-  // it, otherwise the errno of the first write that failed.
-  virtual int finish();
+  // Closes the report's own descriptor: 0 when everything reached it,
+  // otherwise the errno of the first write that failed.
+  int finish() { return sink_->close(); }
+  int error() const { return sink_->error(); }
+  int fd() const { return sink_->fd(); }
+  ReportState& state() { return state_; }
 
  protected:
-  Report(std::FILE* out, std::span<const CaseDescriptor> cases) : out_(out), cases_(cases) {}
-  void write(std::string_view text);
+  Report(std::unique_ptr<Sink> sink, ReportState& state, std::span<const CaseDescriptor> cases)
+      : sink_(std::move(sink)), state_(state), cases_(cases) {}
+  void write(std::string_view text) { sink_->write(text); }
+  // Writes what `kept` holds.
+  void write(const KeptText& kept);
+  // Keeps `text` for the end, or records why it could not.
+  void keep(KeptText& kept, std::string_view text);
   std::string_view name(std::size_t index) const { return cases_[index].name; }
-  // Records the errno of a failed call on the stream, unless an earlier one is recorded.
-  void record_error();
 
-  std::FILE* out_;
+  std::unique_ptr<Sink> sink_;
+  ReportState& state_;
   std::span<const CaseDescriptor> cases_;
-  int error_ = 0;
 };
 
-// Every event to every report, in the order they were added.
+// Every event to every report, in the order they were added; once a
+// report's end is written, it takes no more events.
 class Reports {
  public:
   void add(std::unique_ptr<Report> report) { reports_.push_back(std::move(report)); }
@@ -80,10 +92,23 @@ class Reports {
     for (auto& r : reports_) r->case_started(index);
   }
   void case_finished(const CaseResult& result) {
-    for (auto& r : reports_) r->case_finished(result);
+    for (auto& r : reports_) {
+      if (!r->state().finished.load(std::memory_order_relaxed)) r->case_finished(result);
+    }
   }
   void run_finished(const Summary& summary) {
-    for (auto& r : reports_) r->run_finished(summary);
+    for (auto& r : reports_) {
+      if (r->state().finished.load(std::memory_order_relaxed)) continue;
+      r->run_finished(summary);
+      r->state().finished.store(true, std::memory_order_relaxed);
+    }
+  }
+  // No report can be written any more.
+  bool all_failed() const {
+    for (const auto& r : reports_) {
+      if (r->error() == 0) return false;
+    }
+    return !reports_.empty();
   }
 
  private:
@@ -96,15 +121,17 @@ struct DurationSettings {
   std::size_t slowest = 0;  // --report-slowest: name this many slowest cases at the end
 };
 
-// The report on standard output in the requested format.
-std::unique_ptr<Report> make_report(Format format, std::FILE* out,
-                                    std::span<const CaseDescriptor> cases, bool color,
-                                    const DurationSettings& durations = {});
+// A report in the requested format on `sink`; the errno when the text it
+// keeps has no temporary file.
+fallible::Result<std::unique_ptr<Report>, int> make_report(
+    Format format, std::unique_ptr<Sink> sink, ReportState& state,
+    std::span<const CaseDescriptor> cases, bool color, const DurationSettings& durations = {});
 
-// The JUnit XML report at `path`, created (and its first line written)
-// before any case runs, so that a path that cannot be written fails the run
-// at once; the errno of the failing call otherwise.
-fallible::Result<std::unique_ptr<Report>, int> open_junit(const std::string& path,
+// The JUnit XML report on `sink`, its first line written at once, so that a
+// path that cannot be written fails the run before any case runs; the errno
+// of the failing call otherwise.
+fallible::Result<std::unique_ptr<Report>, int> make_junit(std::unique_ptr<Sink> sink,
+                                                          ReportState& state,
                                                           std::string_view suite,
                                                           std::span<const CaseDescriptor> cases);
 

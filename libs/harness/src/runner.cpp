@@ -1,7 +1,10 @@
 #include "vennastrel/harness/runner.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,10 +16,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "ending.hpp"
 #include "isolate.hpp"
 #include "options.hpp"
 #include "recorder.hpp"
@@ -25,6 +31,7 @@
 #include "scheduler.hpp"
 #include "selection.hpp"
 #include "shard.hpp"
+#include "supervisor.hpp"
 #include "vennastrel/cli/entry.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
@@ -59,7 +66,7 @@ std::string stray_failures_text(std::size_t first, std::size_t count) {
 }
 
 std::string reason(int error) {
-  return std::strerror(error);
+  return sink_error_text(error);
 }
 
 // Whether the text is ASCII without NUL, as most names are: eight bytes at
@@ -110,14 +117,173 @@ std::string naming_problem(std::span<const CaseDescriptor> cases) {
   return {};
 }
 
+sigset_t g_mask_before_watch;
+std::atomic<bool> g_watching{false};
+
+// A child forked by a case starts with the signal mask the process had.
+void restore_mask_in_child() {
+  if (g_watching.load()) ::sigprocmask(SIG_SETMASK, &g_mask_before_watch, nullptr);
+}
+
+// SIGINT and SIGTERM are blocked in every thread (the cases' threads inherit
+// the mask) and taken by one thread: from a signalfd, or in a supervised run
+// from the relay of the supervising process. The first hands the signal to
+// the run's loop, which stops and writes its reports, and wakes every report
+// that waits for its reader; a second, or one after the reports, ends the
+// process at once (a supervising process then finishes the reports). No
+// handler runs, so nothing async-signal-unsafe happens in one. Stopped and
+// joined when the run is over, so that the process ends with the threads it
+// had.
+class SignalWatch {
+ public:
+  // `relay`: the supervising process's descriptor; -1: watch the signals
+  // themselves. `before`: the mask the process had before any was blocked.
+  SignalWatch(const std::shared_ptr<Shared>& shared, int relay, const sigset_t& before)
+      : shared_(shared), relay_(relay) {
+    const sigset_t watched = watched_signals();
+    bool any = false;
+    for (const int signal : {SIGINT, SIGTERM}) any |= ::sigismember(&watched, signal) == 1;
+    if (!any && relay < 0) return;
+    g_mask_before_watch = before;
+    sigset_t mask = before;
+    for (const int signal : {SIGINT, SIGTERM}) {
+      if (::sigismember(&watched, signal) == 1) ::sigaddset(&mask, signal);
+    }
+    if (::pthread_sigmask(SIG_SETMASK, &mask, nullptr) != 0) return;
+    source_ = relay >= 0 ? relay : ::signalfd(-1, &watched, SFD_CLOEXEC);
+    stop_ = ::eventfd(0, EFD_CLOEXEC);
+    try {
+      if (source_ < 0 || stop_ < 0) throw std::runtime_error("no descriptor");
+      thread_ = std::thread(
+          [shared, source = source_, stop = stop_, relayed = relay >= 0, wake = shared->wake,
+           record = shared->record] { watch(*shared, source, relayed, stop, wake, record); });
+    } catch (const std::exception&) {
+      // Without the watcher the signals keep their usual effect.
+      ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+      return;
+    }
+    g_watching = true;
+    static const int registered = ::pthread_atfork(nullptr, nullptr, restore_mask_in_child);
+    (void)registered;
+  }
+
+  ~SignalWatch() {
+    if (thread_.joinable()) {
+      {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->stop_watching = true;
+      }
+      const std::uint64_t one = 1;
+      while (::write(stop_, &one, sizeof one) < 0 && errno == EINTR) {
+      }
+      thread_.join();
+      g_watching = false;
+      ::pthread_sigmask(SIG_SETMASK, &g_mask_before_watch, nullptr);
+    }
+    if (source_ >= 0 && source_ != relay_) ::close(source_);
+    if (relay_ >= 0) ::close(relay_);
+    if (stop_ >= 0) ::close(stop_);
+  }
+
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+ private:
+  // The next signal from `source`; 0 when the watch is to end.
+  static int next_signal(int source, bool relayed, int stop) {
+    while (true) {
+      pollfd waits[2] = {{source, POLLIN, 0}, {stop, POLLIN, 0}};
+      if (::poll(waits, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return 0;
+      }
+      if (waits[1].revents != 0) return 0;
+      if (relayed) {
+        unsigned char byte = 0;
+        const ssize_t n = ::read(source, &byte, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;  // the supervising process is gone
+        return byte;
+      }
+      signalfd_siginfo info{};
+      const ssize_t n = ::read(source, &info, sizeof info);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n != static_cast<ssize_t>(sizeof info)) return 0;
+      return static_cast<int>(info.ssi_signo);
+    }
+  }
+
+  // `wake` and `record` are set before the watch starts.
+  static void watch(Shared& shared, int source, bool relayed, int stop, int wake,
+                    RunRecord* record) {
+    while (const int signal = next_signal(source, relayed, stop)) {
+      // Before the lock, which a report that waits for its reader holds.
+      if (record) {
+        int none = 0;
+        record->signal.compare_exchange_strong(none, signal, std::memory_order_relaxed);
+      }
+      if (wake >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
+      }
+      const std::lock_guard lock(shared.mutex);
+      if (shared.stop_watching) return;
+      if (shared.done || shared.signal != 0) std::_Exit(128 + signal);
+      shared.signal = signal;
+      shared.changed.notify_all();
+    }
+  }
+
+  std::shared_ptr<Shared> shared_;
+  int relay_ = -1;
+  int source_ = -1;
+  int stop_ = -1;
+  std::thread thread_;
+};
+
+// What test_main adds to a run: the process is the run's own, so that it
+// may be supervised, watch its signals, and handle the ways a case ends it.
+struct ProcessRun {
+  std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+  std::unique_ptr<RunMemory> memory;  // the record, as long as the process needs it
+  std::optional<SignalWatch> watch;   // destroyed before the memory it writes to
+  bool supervisor = false;            // this process supervised the run that another made
+};
+
 struct RunOutcome {
   int status = 0;
   bool abandoned = false;  // some case still runs
 };
 
+// A report and how its failure is named.
+struct Output {
+  Report* report;
+  std::string name;  // "the report", or "the JSON report to PATH"
+};
+
+// Says on standard error which reports could not be written, and closes them.
+int finish_outputs(const std::vector<Output>& outputs, const RunContext& context,
+                   cli::ColorChoice color, int status) {
+  for (const auto& output : outputs) {
+    if (const int e = output.report->finish()) {
+      status =
+          report_harness_error(context, color, "could not write " + output.name + ": " + reason(e));
+    }
+  }
+  return status;
+}
+
+// A file descriptor closed when the run is over.
+struct OwnedFd {
+  int fd = -1;
+  ~OwnedFd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command& command,
                       const Options& options, const RunContext& context,
-                      const std::shared_ptr<Shared>& shared) {
+                      const std::shared_ptr<Shared>& shared, ProcessRun* process) {
   const auto error = [&](std::string_view message) {
     return report_harness_error(context, options.color, message);
   };
@@ -176,23 +342,73 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   info.count = static_cast<std::size_t>(runs);
   info.threads = options.threads > 0 ? options.threads
                                      : std::clamp<std::size_t>(context.processors, 1, kMaxThreads);
+
+  // A supervised run keeps its record where the supervising process can read it.
+  bool supervised = process && !options.unsupervised && !run_alone_by_nature();
+  auto memory = supervised ? RunMemory::make(info.threads, true) : nullptr;
+  if (!memory) {
+    supervised = false;
+    memory = RunMemory::make(info.threads, false);
+  }
+  RunRecord& record = memory->record();
+  if (process) process->memory = std::move(memory);
+  // Wakes the reports that wait for their readers, once the run is told to stop.
+  const OwnedFd wake{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+  {
+    const std::lock_guard lock(shared->mutex);
+    shared->record = &record;
+    shared->wake = wake.fd;
+  }
+
+  // Every report is made, and each file created, before any case runs: a
+  // report that cannot be written fails the run at once.
   Reports reports;
-  auto out_report = make_report(
-      options.format, context.out, cases, cli::use_color(options.color, context.out_color),
-      {.each = options.durations, .slowest = options.report_slowest.value_or(0)});
-  Report& out = *out_report;
-  reports.add(std::move(out_report));
-  // Created before any case runs: a report that cannot be written fails the run at once.
-  Report* junit = nullptr;
-  const auto junit_failure = [&](int e) {
-    return error("could not write the JUnit report to " + diagnostic::quote(*options.junit_path) +
-                 ": " + reason(e));
+  std::vector<Output> outputs;
+  std::vector<int> tap_fds;
+  const auto add = [&](fallible::Result<std::unique_ptr<Report>, int> made, std::string name,
+                       Format format) -> int {
+    if (!made) return made.error();
+    outputs.push_back({made->get(), std::move(name)});
+    if (format == Format::Tap) tap_fds.push_back((*made)->fd());
+    reports.add(std::move(*made));
+    return 0;
   };
-  if (options.junit_path) {
-    auto opened = open_junit(*options.junit_path, options.program_name, cases);
-    if (!opened) return {junit_failure(opened.error())};
-    junit = opened->get();
-    reports.add(std::move(*opened));
+  const bool out_color = cli::use_color(options.color, context.out_color);
+  const DurationSettings durations{.each = options.durations,
+                                   .slowest = options.report_slowest.value_or(0)};
+  std::size_t states = 0;
+  if (const int e = add(
+          make_report(options.format,
+                      std::make_unique<Sink>(context.out, record.reports[states].error, wake.fd),
+                      record.reports[states], cases, out_color, durations),
+          "the report", options.format)) {
+    return {error("could not make a temporary file for the report: " + reason(e))};
+  }
+  struct FileReport {
+    const std::optional<std::string>& path;
+    const char* kind;
+    std::optional<Format> format;  // none: JUnit
+  };
+  for (const auto& file : {FileReport{options.json_path, "JSON", Format::Json},
+                           FileReport{options.tap_path, "TAP", Format::Tap},
+                           FileReport{options.junit_path, "JUnit", std::nullopt}}) {
+    if (!file.path) continue;
+    const std::string name =
+        std::string("the ") + file.kind + " report to " + diagnostic::quote(*file.path);
+    const auto failed = [&](int e) {
+      return RunOutcome{error("could not write " + name + ": " + reason(e))};
+    };
+    auto fd = open_report_file(*file.path);
+    if (!fd) return failed(fd.error());
+    ++states;
+    auto sink = std::make_unique<Sink>(*fd, record.reports[states].error, wake.fd);
+    auto made = file.format ? make_report(*file.format, std::move(sink), record.reports[states],
+                                          cases, false, {.slowest = durations.slowest})
+                            : make_junit(std::move(sink), record.reports[states],
+                                         options.program_name, cases);
+    if (const int e = add(std::move(made), name, file.format.value_or(Format::Json))) {
+      return failed(e);
+    }
   }
 
   RunOrder order(selection.indices, options.repeat, info.seed);
@@ -205,6 +421,57 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
     settings.isolation = IsolationSettings{options.program_path, options.timeout_seconds};
   }
   settings.warn = [&](const std::string& line) { write_all(context.err, line); };
+  settings.record = &record;
+
+  if (process) {
+    std::optional<Fork> fork = supervised ? fork_supervised() : std::nullopt;
+    if (fork && fork->child != 0) {
+      // The parent: the child runs the cases and writes the reports; what
+      // it leaves unwritten when it ends inside a case is written here.
+      process->supervisor = true;
+      const ProcessEnd end = supervise(*fork);
+      if (record.over.load()) {
+        const int status = record.status.load();
+        if (end.signal != 0) {
+          error("the process that ran the cases was killed by " + signal_name(end.signal) +
+                " after the run");
+        }
+        return {status != 0 ? status : status_of(end)};
+      }
+      const auto ended =
+          finish_ended_run(record, reports, cases, runs, selection.filtered_out, end);
+      if (ended.running == 0 && record.signal.load() == 0) {
+        // Nothing in the reports says why the run failed.
+        error("the process that ran the cases ended with " + ended.how + " while no case ran");
+      }
+      return {finish_outputs(outputs, context, options.color, ended.status)};
+    }
+    sigset_t before;
+    if (fork) {
+      watch_endings(record, cases, EndingWatch::Record);
+      before = fork->before;
+    } else {
+      // On its own, the process finishes its reports itself when a case calls exit().
+      watch_endings(record, cases, EndingWatch::Report, tap_fds, [&](int exit_status) {
+        const std::lock_guard lock(shared->mutex);
+        const auto ended = finish_ended_run(record, reports, cases, runs, selection.filtered_out,
+                                            {exit_status, 0});
+        std::fflush(nullptr);
+        if (ended.running == 0) error("the process ended with " + ended.how + " while no case ran");
+        std::_Exit(finish_outputs(outputs, context, options.color, ended.status));
+      });
+      ::pthread_sigmask(SIG_SETMASK, nullptr, &before);
+    }
+    process->watch.emplace(shared, fork ? fork->relay : -1, before);
+    settings.signal_stacks = true;
+  }
+  // The exit hook may refer to this run only while it lasts, however it ends.
+  const struct EndingsWatched {
+    bool watched;
+    ~EndingsWatched() {
+      if (watched) stop_watching_endings();
+    }
+  } endings_watched{process != nullptr};
 
   const std::size_t strays_before = stray_failure_count();
   reports.run_started(info);
@@ -222,16 +489,17 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   if (const std::size_t strays = stray_failure_count() - strays_before; strays > 0) {
     outcome.status = error(stray_failures_text(strays_before, strays));
   }
-  if (const int e = out.finish())
-    outcome.status = error("could not write the report: " + reason(e));
-  if (junit) {
-    if (const int e = junit->finish()) outcome.status = junit_failure(e);
+  outcome.status = finish_outputs(outputs, context, options.color, outcome.status);
+  if (process) {
+    record.status.store(outcome.status);
+    record.over.store(true);
   }
   return outcome;
 }
 
 RunOutcome run_with(std::span<const CaseDescriptor> cases, std::span<const std::string> arguments,
-                    const RunContext& context, const std::shared_ptr<Shared>& shared) {
+                    const RunContext& context, const std::shared_ptr<Shared>& shared,
+                    ProcessRun* process) {
   try {
     auto command = options_command();
     auto parsed = parse_options(command, arguments);
@@ -240,7 +508,7 @@ RunOutcome run_with(std::span<const CaseDescriptor> cases, std::span<const std::
           parsed.error(), {context.out, context.err, context.out_color, context.err_color});
       return {status == cli::kExitSuccess ? 0 : kFailureStatus};
     }
-    return run_parsed(cases, command, *parsed, context, shared);
+    return run_parsed(cases, command, *parsed, context, shared, process);
   } catch (const std::bad_alloc&) {
     // The cases still running, if any, are abandoned by the scheduler.
     return {report_harness_error(context, cli::ColorChoice::Auto, "the harness ran out of memory"),
@@ -264,79 +532,21 @@ void occupy_closed_standard_descriptors() {
   }
 }
 
-sigset_t g_mask_before_watch;
-std::atomic<bool> g_watching{false};
+void on_broken_pipe(int) {}
 
-// A child forked by a case starts with the signal mask the process had.
-void restore_mask_in_child() {
-  if (g_watching.load()) ::sigprocmask(SIG_SETMASK, &g_mask_before_watch, nullptr);
+// A reader that goes away (`| head -1`) fails the report it read, which the
+// run says on standard error, and leaves the others to be written: the
+// process is not killed. A handler rather than SIG_IGN, so that the programs
+// that cases start get the usual SIGPIPE (exec resets handlers, not SIG_IGN).
+// A disposition that the program set for itself stays.
+void ignore_broken_pipes() {
+  struct sigaction action {};
+  if (::sigaction(SIGPIPE, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) return;
+  action.sa_handler = on_broken_pipe;
+  action.sa_flags = SA_RESTART;
+  ::sigemptyset(&action.sa_mask);
+  ::sigaction(SIGPIPE, &action, nullptr);
 }
-
-// SIGINT and SIGTERM are blocked in every thread (the cases' threads inherit
-// the mask) and taken by one thread that sigwait()s: the first hands the
-// signal to the run's loop, which stops and writes its reports; a second,
-// or one after the reports, ends the process at once. No handler runs, so
-// nothing async-signal-unsafe happens in one. A signal the process was
-// started with ignored stays ignored. Made before any other thread starts;
-// stopped and joined when the run is over, so that the process ends with
-// the threads it had.
-class SignalWatch {
- public:
-  explicit SignalWatch(const std::shared_ptr<Shared>& shared) : shared_(shared) {
-    ::sigemptyset(&watched_);
-    for (const int signal : {SIGINT, SIGTERM}) {
-      struct sigaction action {};
-      if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) {
-        ::sigaddset(&watched_, signal);
-        wake_ = signal;
-      }
-    }
-    if (wake_ == 0 || ::pthread_sigmask(SIG_BLOCK, &watched_, &g_mask_before_watch) != 0) return;
-    try {
-      thread_ = std::thread([shared, watched = watched_] { watch(*shared, watched); });
-    } catch (const std::exception&) {
-      // Without the watcher the signals keep their usual effect.
-      ::pthread_sigmask(SIG_SETMASK, &g_mask_before_watch, nullptr);
-      return;
-    }
-    g_watching = true;
-    static const int registered = ::pthread_atfork(nullptr, nullptr, restore_mask_in_child);
-    (void)registered;
-  }
-
-  ~SignalWatch() {
-    if (!thread_.joinable()) return;
-    {
-      const std::lock_guard lock(shared_->mutex);
-      shared_->stop_watching = true;
-    }
-    ::pthread_kill(thread_.native_handle(), wake_);
-    thread_.join();
-    g_watching = false;
-    ::pthread_sigmask(SIG_SETMASK, &g_mask_before_watch, nullptr);
-  }
-
-  SignalWatch(const SignalWatch&) = delete;
-  SignalWatch& operator=(const SignalWatch&) = delete;
-
- private:
-  static void watch(Shared& shared, const sigset_t& watched) {
-    while (true) {
-      int signal = 0;
-      if (::sigwait(&watched, &signal) != 0) continue;
-      const std::lock_guard lock(shared.mutex);
-      if (shared.stop_watching) return;
-      if (shared.done || shared.signal != 0) std::_Exit(128 + signal);
-      shared.signal = signal;
-      shared.changed.notify_all();
-    }
-  }
-
-  std::shared_ptr<Shared> shared_;
-  sigset_t watched_;
-  int wake_ = 0;  // a watched signal, sent to the watcher to end it
-  std::thread thread_;
-};
 
 }  // namespace
 
@@ -354,7 +564,7 @@ RunContext process_context() {
 
 int run(std::span<const CaseDescriptor> cases, std::span<const std::string> arguments,
         const RunContext& context) {
-  return run_with(cases, arguments, context, std::make_shared<Shared>()).status;
+  return run_with(cases, arguments, context, std::make_shared<Shared>(), nullptr).status;
 }
 
 void test_main(int argc, char** argv, const CaseDescriptor* cases, std::size_t count) {
@@ -364,32 +574,34 @@ void test_main(int argc, char** argv, const CaseDescriptor* cases, std::size_t c
 void test_main(int argc, char** argv, std::span<const CaseDescriptor> cases) {
   occupy_closed_standard_descriptors();
   watch_uncaught_check_failures();
-  const auto shared = std::make_shared<Shared>();
-  int status = 0;
-  {
-    const SignalWatch watch(shared);
-    const std::vector<std::string> arguments(argv, argv + std::max(argc, 0));
-    const auto outcome = run_with(cases, arguments, process_context(), shared);
-    status = outcome.status;
-    // A check that fails on a thread of a case from now on ends the process
-    // at once with a failure; one since the run's count fails it here.
-    end_of_run_for_stray_failures();
-    if (const std::size_t strays = stray_failure_count(); strays > 0 && status == 0) {
-      status = report_harness_error(process_context(), cli::ColorChoice::Auto,
-                                    stray_failures_text(0, strays));
-    }
+  ignore_broken_pipes();
+  ProcessRun process;
+  const auto& shared = process.shared;
+  const std::vector<std::string> arguments(argv, argv + std::max(argc, 0));
+  const auto outcome = run_with(cases, arguments, process_context(), shared, &process);
+  std::fflush(nullptr);
+  if (process.supervisor) std::_Exit(outcome.status);
+  int status = outcome.status;
+  // A check that fails on a thread of a case from now on ends the process
+  // at once with a failure; one since the run's count fails it here.
+  end_of_run_for_stray_failures();
+  if (const std::size_t strays = stray_failure_count(); strays > 0 && status == 0) {
+    status = report_harness_error(process_context(), cli::ColorChoice::Auto,
+                                  stray_failures_text(0, strays));
     std::fflush(nullptr);
-    {
-      const std::lock_guard lock(shared->mutex);
-      shared->done = true;
-      if (shared->signal != 0) status = 128 + shared->signal;
-    }
-    if (outcome.abandoned) {
-      // A case still runs past its time limit or a signal: end now rather
-      // than wait for it, and without destroying what it may still be using.
-      std::_Exit(status == 0 ? kFailureStatus : status);
-    }
   }
+  {
+    const std::lock_guard lock(shared->mutex);
+    shared->done = true;
+    if (shared->signal != 0) status = 128 + shared->signal;
+    if (shared->record) shared->record->status.store(status);
+  }
+  if (outcome.abandoned) {
+    // A case still runs past its time limit or a signal: end now rather
+    // than wait for it, and without destroying what it may still be using.
+    std::_Exit(status == 0 ? kFailureStatus : status);
+  }
+  process.watch.reset();
   if (status != 0) std::exit(status);
 }
 

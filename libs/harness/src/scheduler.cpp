@@ -5,6 +5,7 @@
 #include <csignal>
 #include <system_error>
 
+#include "ending.hpp"
 #include "registered.hpp"
 
 namespace harness {
@@ -20,7 +21,12 @@ struct WorkerState {
   Clock::time_point started;
   bool abandoned = false;
   std::atomic<pid_t> child{0};  // with --isolate: the case's process
+  CaseSlot* slot = nullptr;     // where the run's record says which case it runs
 };
+
+std::int64_t ticks(Clock::time_point time) {
+  return static_cast<std::int64_t>(time.time_since_epoch().count());
+}
 
 // What the workers and the watching loop share, under Shared::mutex. The
 // references to the run's order, reports and settings are used only while
@@ -34,27 +40,40 @@ struct Pool {
   std::size_t idle_exits = 0;  // workers that ended, having nothing more to run
   ScheduleResult result;
   bool stopping() const {
-    return !result.error.empty() || (settings->fail_fast && result.summary.failed > 0);
+    return !result.error.empty() || (settings->fail_fast && result.summary.failed > 0) ||
+           reports->all_failed();
   }
 };
 
+// Counts the result in the summary and in the record, then reports it. The
+// record knows it as counted before the reports have it: a process that
+// ends in between loses the case's line rather than report it twice.
 void count(Pool& pool, const CaseResult& result) {
   auto& summary = pool.result.summary;
+  auto& record = *pool.settings->record;
+  const auto counted = [](std::size_t& total, std::atomic<std::uint64_t>& recorded) {
+    recorded.store(++total, std::memory_order_relaxed);
+  };
   switch (result.outcome) {
     case Outcome::Passed:
-      ++summary.passed;
+      counted(summary.passed, record.passed);
       break;
     case Outcome::Failed:
-      ++summary.failed;
+      counted(summary.failed, record.failed);
       break;
     case Outcome::Ignored:
-      ++summary.ignored;
+      counted(summary.ignored, record.ignored);
       break;
     case Outcome::Interrupted:
-      ++summary.interrupted;
+      counted(summary.interrupted, record.interrupted);
       break;
   }
   pool.reports->case_finished(result);
+}
+
+// The worker's case is counted, or about to be: the record no longer has it running.
+void release(WorkerState& state) {
+  state.slot->index.store(-1, std::memory_order_relaxed);
 }
 
 // Takes cases from the run order until there are none, the run stops, or
@@ -62,6 +81,8 @@ void count(Pool& pool, const CaseResult& result) {
 // see one event at a time; a case itself runs without it.
 void work(const std::shared_ptr<Shared>& shared, const std::shared_ptr<Pool>& pool,
           const std::shared_ptr<WorkerState>& self) {
+  const std::optional<SignalStack> stack =
+      pool->settings->signal_stacks ? std::make_optional<SignalStack>() : std::nullopt;
   std::unique_lock lock(shared->mutex);
   while (pool->open && !self->abandoned && !pool->stopping() && !pool->order->done() &&
          shared->signal == 0) {
@@ -79,16 +100,21 @@ void work(const std::shared_ptr<Shared>& shared, const std::shared_ptr<Pool>& po
     }
     self->index = index;
     self->started = Clock::now();
+    self->slot->started.store(ticks(self->started), std::memory_order_relaxed);
+    self->slot->index.store(static_cast<std::int64_t>(index), std::memory_order_relaxed);
     pool->reports->case_started(index);
     const auto isolation = pool->settings->isolation;
     std::optional<std::string> entry;
     if (isolation) entry = registry_entry(pool->cases, index);
     lock.unlock();
+    running_case() = static_cast<std::int64_t>(index);
     CaseResult result = isolation ? run_isolated(descriptor, index, entry, *isolation, self->child)
                                   : execute(descriptor, index);
+    running_case() = -1;
     lock.lock();
     if (self->abandoned || !pool->open) return;
     self->index.reset();
+    release(*self);
     count(*pool, result);
   }
   ++pool->idle_exits;
@@ -107,6 +133,8 @@ class Scheduler {
     pool_->order = &order;
     pool_->reports = &reports;
     pool_->settings = &settings;
+    auto& record = *settings.record;
+    for (std::size_t i = record.slot_count; i-- > 0;) free_slots_.push_back(&record.slots[i]);
     // A child run by --isolate is killed at its time limit by its worker;
     // a case on a thread can only be abandoned.
     if (settings.timeout_seconds && !settings.isolation) {
@@ -126,6 +154,7 @@ class Scheduler {
 
   ScheduleResult run() {
     const auto start = Clock::now();
+    settings_.record->started.store(ticks(start), std::memory_order_relaxed);
     std::unique_lock lock(shared_->mutex);
     const std::uint64_t cases = pool_->order->remaining();
     while (workers_.size() < std::min<std::uint64_t>(limit_, cases)) {
@@ -176,15 +205,26 @@ class Scheduler {
   }
 
   bool start_worker() {
+    if (free_slots_.empty()) return false;
     auto state = std::make_shared<WorkerState>();
+    state->slot = free_slots_.back();
     try {
       std::thread thread(work, shared_, pool_, state);
       workers_.push_back({std::move(state), std::move(thread)});
+      free_slots_.pop_back();
       return true;
     } catch (const std::exception& exception) {
       thread_not_started(exception);
       return false;
     }
+  }
+
+  // The worker is let go with its case counted: another may take its slot.
+  void abandon(WorkerState& state) {
+    state.abandoned = true;
+    abandoned_ = true;
+    release(state);
+    free_slots_.push_back(state.slot);
   }
 
   // With workers running, the run goes on with as many as it has; with
@@ -223,8 +263,7 @@ class Scheduler {
       timed_out.failures.push_back(
           {"timed out after " + seconds_text(*settings_.timeout_seconds) + " s", std::nullopt});
       timed_out.seconds = std::chrono::duration<double>(now - state.started).count();
-      state.abandoned = true;
-      abandoned_ = true;
+      abandon(state);
       count(*pool_, timed_out);
       ++replaced;
     }
@@ -237,6 +276,7 @@ class Scheduler {
   // stops waiting for them; their processes, under --isolate, are ended.
   void interrupt() {
     pool_->result.summary.signal = shared_->signal;
+    settings_.record->signal.store(shared_->signal, std::memory_order_relaxed);
     const auto now = Clock::now();
     for (auto& w : workers_) {
       auto& state = *w.state;
@@ -247,8 +287,7 @@ class Scheduler {
       interrupted.outcome = Outcome::Interrupted;
       interrupted.message = "interrupted by " + signal_name(shared_->signal);
       interrupted.seconds = std::chrono::duration<double>(now - state.started).count();
-      state.abandoned = true;
-      abandoned_ = true;
+      abandon(state);
       count(*pool_, interrupted);
     }
   }
@@ -282,6 +321,7 @@ class Scheduler {
   std::shared_ptr<Shared> shared_;
   std::shared_ptr<Pool> pool_;
   std::vector<Worker> workers_;
+  std::vector<CaseSlot*> free_slots_;  // of the record, for the workers to come
   bool warned_of_threads_ = false;
   bool abandoned_ = false;
 };

@@ -18,6 +18,7 @@
 
 #include "execute.hpp"
 #include "isolate.hpp"
+#include "record.hpp"
 #include "report.hpp"
 #include "vennastrel/harness/case.hpp"
 
@@ -31,7 +32,9 @@ struct Shared {
   std::condition_variable changed;
   int signal = 0;     // the first SIGINT or SIGTERM received; 0: none
   bool done = false;  // the run's reports are written; a signal now ends the process at once
-  bool stop_watching = false;  // the process goes on without the signal watcher
+  bool stop_watching = false;   // the process goes on without the signal watcher
+  RunRecord* record = nullptr;  // the run's record, once it has one
+  int wake = -1;  // written when a signal stops the run, to wake the reports that wait
 };
 
 // The order the cases start in: the selection once for each repeat, each
@@ -65,6 +68,8 @@ struct ScheduleSettings {
   bool run_ignored = false;                      // --ignored or --include-ignored
   std::optional<IsolationSettings> isolation;    // with --isolate: each case in a child
   std::function<void(const std::string&)> warn;  // a line for standard error
+  RunRecord* record = nullptr;  // where the run records its cases as they go; never null
+  bool signal_stacks = false;   // each worker gets a stack for the handlers of fatal signals
 };
 
 struct ScheduleResult {

@@ -109,6 +109,11 @@ HARNESS_CASE(blocks) {
   gate.left = true;
   gate.changed.notify_all();
 }
+// The same, failing if the gate is not opened by the deadline.
+HARNESS_CASE(waits_for_the_gate) {
+  std::unique_lock lock(gate.mutex);
+  HARNESS_ASSERT(gate.changed.wait_for(lock, kDeadline, [] { return gate.open; }));
+}
 HARNESS_CASE(a1) {
   record("a1");
 }
@@ -160,10 +165,13 @@ HARNESS_CASE(waits_for_the_late_check) {
 }
 
 // Texts that would drive a terminal: colour, a window title, a bell, NUL,
-// a C1 control (CSI), a noncharacter and a byte outside UTF-8.
+// a C1 control (CSI), a noncharacter and a byte outside UTF-8; and texts that
+// show other than they are: a right-to-left override, a zero-width space, a
+// byte order mark and a tag character.
 using namespace std::string_view_literals;
 constexpr auto kHostile =
-    "\x1b[31mred \x1b]0;title\x07 nul\0 csi\xc2\x9b fffe\xef\xbf\xbe bad\xff end"sv;
+    "\x1b[31mred \x1b]0;title\x07 nul\0 csi\xc2\x9b fffe\xef\xbf\xbe bad\xff end"
+    " \u202e\u200b\ufeff\U000e0041"sv;
 HARNESS_CASE(fails_hostile) {
   harness::fail(std::string(kHostile) + "\nline two");
 }
@@ -224,8 +232,8 @@ Run run(const std::vector<CaseDescriptor>& cases, std::vector<std::string> argum
   return harness_test::run(cases, std::move(arguments), context);
 }
 
-// Runs with standard output on a line-buffered pipe, read as the run writes
-// it: `on_line` sees each line the moment it is written.
+// Runs with standard output on a pipe, buffered as stdio buffers a pipe, read
+// as the run writes it: `on_line` sees each line the moment it is written.
 Run run_watching(const std::vector<CaseDescriptor>& cases, std::vector<std::string> arguments,
                  const std::function<void(const std::string&)>& on_line) {
   int fds[2];
@@ -233,7 +241,7 @@ Run run_watching(const std::vector<CaseDescriptor>& cases, std::vector<std::stri
   harness::RunContext context = test_context();
   std::fclose(context.out);
   context.out = ::fdopen(fds[1], "w");
-  std::setvbuf(context.out, nullptr, _IOLBF, 0);
+  std::setvbuf(context.out, nullptr, _IOFBF, BUFSIZ);
   std::string out;
   std::thread reader([&] {
     std::FILE* in = ::fdopen(fds[0], "r");
@@ -662,6 +670,21 @@ TEST(Runner, FailFastLetsRunningCasesFinish) {
   EXPECT_TRUE(has(r.out, "1 passed, 1 failed, 0 ignored, 0 filtered out, 1 not run")) << r.out;
 }
 
+// Each event is on its way when it happens, whatever buffer the stream has:
+// the reader sees a case start while the case runs.
+TEST(Runner, EachEventReachesItsReaderAsItHappens) {
+  for (const char* format : {"json", "pretty"}) {
+    samples::close_gate();
+    const std::vector<CaseDescriptor> cases{HARNESS_ENTRY(samples, waits_for_the_gate)};
+    const auto r = run_watching(cases, {"--format", format}, [](const std::string& line) {
+      if (line.starts_with("{\"event\":\"case_started\"") || line.starts_with("running ")) {
+        samples::open_gate();
+      }
+    });
+    EXPECT_EQ(r.status, 0) << format << "\n" << r.out;
+  }
+}
+
 TEST(Runner, TimeoutFailsAHungCaseAndTheOthersGoOn) {
   samples::close_gate();
   // The case after the hung one fails however long it takes, so that the
@@ -752,7 +775,8 @@ bool terminal_safe(const std::string& text) {
   diagnostic::utf8::for_each(text, [&](const diagnostic::utf8::Piece& piece) {
     const char32_t c = piece.scalar;
     const bool control = (c < 0x20 && c != U'\n') || (c >= 0x7F && c <= 0x9F);
-    if (control || c == 0xFFFE) safe = false;
+    const bool hides = c == 0x202E || c == 0x200B || c == 0xFEFF || (c >= 0xE0000 && c <= 0xE007F);
+    if (control || hides || c == 0xFFFE) safe = false;
   });
   return safe;
 }
@@ -776,14 +800,17 @@ TEST(Runner, ReportsEscapeWhatCasesWrite) {
   const std::pair<const char*, std::string> parts[] = {
       {"pretty", "FAILED  samples::fails \\u{1b}[2J\\u{7}\n"},
       {"pretty",
-       "\\u{1b}[31mred \\u{1b}]0;title\\u{7} nul\\0 csi\\u{9b} fffe\\u{fffe} bad\\xFF end\n"
-       "line two\n"},
+       "\\u{1b}[31mred \\u{1b}]0;title\\u{7} nul\\0 csi\\u{9b} fffe\\u{fffe} bad\\xFF end"
+       " \\u{202e}\\u{200b}\\u{feff}\\u{e0041}\nline two\n"},
       {"pretty", "the case ended with an exception: \\u{1b}[31mred "},
       {"pretty", "ignored samples::never_runs (\\u{1b}[31mred "},
-      {"tap", "not ok 1 - samples::fails \\\\u{1b}[2J"},
+      {"tap", "not ok 1 - samples::fails \\u{1b}[2J\\u{7}\n"},
       {"tap",
        "  message: \"\\u001b[31mred \\u001b]0;title\\u0007 nul\\u0000 csi\\u009b fffe\\ufffe "
-       "bad\xef\xbf\xbd end\\nline two\"\n"},
+       "bad\xef\xbf\xbd end \\u202e\\u200b\\ufeff\\U000e0041\\nline two\"\n"},
+      {"json",
+       "\"message\":\"\\u001b[31mred \\u001b]0;title\\u0007 nul\\u0000 csi\\u009b fffe\\ufffe "
+       "bad\xef\xbf\xbd end \\u202e\\u200b\\ufeff\\udb40\\udc41\\nline two\""},
       {"tap", "ok 3 - samples::never_runs # SKIP \\u{1b}[31mred "},
   };
   for (const auto& [format, part] : parts) {

@@ -27,9 +27,13 @@ HARNESS_CASE(fails_with_markup) {
   harness::fail(std::string("a <b> & \"c\" 'd'\x01 e\nsecond line"));
 }
 // Colour, a window title, a bell, NUL, a C1 control (CSI), the two
-// noncharacters YAML forbids, and a byte outside UTF-8.
+// noncharacters YAML forbids, a byte outside UTF-8, and what shows text other
+// than it is: a right-to-left override, a zero-width space, a byte order
+// mark, and a tag character beyond U+FFFF.
 constexpr auto kHostile =
-    "\x1b[31mred\x1b[0m \x1b]0;title\x07 nul\0 csi\xc2\x9b fffe\xef\xbf\xbe ffff\xef\xbf\xbf bad\xff"sv;
+    "\x1b[31mred\x1b[0m \x1b]0;title\x07 nul\0 csi\xc2\x9b fffe\xef\xbf\xbe ffff\xef\xbf\xbf "
+    "bad\xff"
+    " rlo\u202e zwsp\u200b bom\ufeff tag\U000e0041"sv;
 HARNESS_CASE(hostile) {
   harness::fail(std::string(kHostile) + "\nsecond line");
 }
@@ -84,6 +88,8 @@ const harness::CaseDescriptor kCases[] = {
     named(HARNESS_ENTRY(samples, hostile), "samples::hostile \x1b]0;title\x07"sv),
     ignored(HARNESS_ENTRY(samples, is_ignored), "needs <network> & \"time\""),
     HARNESS_ENTRY(samples, passes),
+    // What TAP parsers could read as a directive, an escape or a subtest.
+    named(HARNESS_ENTRY(samples, passes), "samples::reads_as_plain \\#skip # TODO \\\\ {"),
     HARNESS_ENTRY(samples, throws),
     ignored(HARNESS_ENTRY(samples, waits_for_a_signal), "waits for a signal"),
 };

@@ -15,6 +15,11 @@ namespace diagnostic {
 // holds no control character.
 std::string escaped(std::string_view bytes);
 
+// Whether `escaped` writes the scalar value as itself: false for the ones it
+// escapes, the backslash and the double quote included. Texts in other forms
+// (JSON, XML) escape the same characters in their own syntax.
+bool stands_as_itself(char32_t scalar);
+
 // `escaped` between double quotes.
 std::string quote(std::string_view bytes);
 std::string quote_path(const std::filesystem::path& path);

@@ -30,15 +30,21 @@ struct RunContext {
 RunContext process_context();
 
 // Reads the harness's options and name filters from `arguments` (program
-// path first), runs the selected cases and reports them. Returns 0 when every
-// selected case passed or nothing was to be run, 101 otherwise.
+// path first), runs the selected cases in this process and reports them.
+// Returns 0 when every selected case passed or nothing was to be run, 101
+// otherwise. It installs no signal handler and forks no supervising process:
+// that is test_main's, which owns its process.
 int run(std::span<const CaseDescriptor> cases, std::span<const std::string> arguments,
         const RunContext& context);
 
 // The process entry's hand-over: returns when every selected case passed,
 // ends the process with status 101 otherwise, or with 128 + the signal's
 // number when SIGINT or SIGTERM ended the run (after its reports are written).
-// Call it before the process starts any thread of its own.
+// The cases run in a child process, which is where it returns; the calling
+// process waits for it, finishes the reports should a case end the child
+// (status 101 for an exit, 128 + the signal's number for a crash), and ends
+// with the child's status. Call it before the process starts any thread of
+// its own.
 void test_main(int argc, char** argv, const CaseDescriptor* cases, std::size_t count);
 void test_main(int argc, char** argv, std::span<const CaseDescriptor> cases);
 
