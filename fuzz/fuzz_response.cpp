@@ -141,14 +141,15 @@ class Model {
     return true;
   }
 
+  // One level too deep is too deep whatever the line names, a file, none or the folder.
   bool open(std::string_view path, std::string_view named_in) {
+    if (chain_.size() == cli::kMaxResponseFileDepth) {
+      return fail(cli::ErrorKind::ResponseFileTooDeep, path, named_in);
+    }
     const auto index = file_named(path, files_.size());
     if (!index) return fail(cli::ErrorKind::ResponseFileUnreadable, path, named_in);
     if (std::count(chain_.begin(), chain_.end(), *index) > 0) {
       return fail(cli::ErrorKind::ResponseFileLoop, path, named_in);
-    }
-    if (chain_.size() == cli::kMaxResponseFileDepth) {
-      return fail(cli::ErrorKind::ResponseFileTooDeep, path, named_in);
     }
     chain_.push_back(*index);
     auto lines = split(files_[*index], '\n');

@@ -90,6 +90,10 @@ class Expander {
   }
 
   bool include(std::string_view path, std::string_view named_in) {
+    // Whatever the line names, it is one file too deep: nothing is opened to say so.
+    if (open_.size() >= kMaxResponseFileDepth) {
+      return stop(Error::response_file_too_deep(std::string(path), std::string(named_in)));
+    }
     // The system would read the path only up to a NUL byte: another file than the one written.
     if (path.find('\0') != std::string_view::npos) return unreadable(path, named_in, EINVAL);
     const std::string terminated(path);
@@ -100,9 +104,6 @@ class Expander {
     const FileIdentity identity{status.st_dev, status.st_ino};
     if (std::find(open_.begin(), open_.end(), identity) != open_.end()) {
       return stop(Error::response_file_loop(std::string(path), std::string(named_in)));
-    }
-    if (open_.size() >= kMaxResponseFileDepth) {
-      return stop(Error::response_file_too_deep(std::string(path), std::string(named_in)));
     }
     const auto too_large = [&] {
       return stop(Error::response_file_too_large(std::string(path), std::string(named_in)));

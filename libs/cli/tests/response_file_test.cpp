@@ -108,14 +108,24 @@ TEST_F(ResponseFiles, ExpandToTheirLines) {
 }
 
 TEST_F(ResponseFiles, ErrorsNameTheFile) {
-  // f1 includes f2 and so on: f8 is the deepest that may be read.
-  Files chain;
-  for (int i = 1; i <= 9; ++i) {
-    chain.emplace_back("f" + std::to_string(i),
-                       i < 9 ? "@%/f" + std::to_string(i + 1) + "\n" : "x\n");
-  }
-  make(chain);
-  make({{"self", "a\n@%/self\n"},
+  // Chains of eight files, "<name>1" naming "<name>2" and so on, the eighth
+  // naming `last`: the deepest that may be read, so that whatever `last`
+  // names is one level too deep, a file that would read, a missing one, a
+  // folder or the first of the chain.
+  const auto chain = [&](const std::string& name, const std::string& last) {
+    Files files;
+    for (int i = 1; i <= 8; ++i) {
+      files.emplace_back(name + std::to_string(i),
+                         i < 8 ? "@%/" + name + std::to_string(i + 1) + "\n" : last);
+    }
+    make(files);
+  };
+  chain("f", "@%/f9\n");
+  chain("m", "@%/missing\n");
+  chain("d", "@%/folder\n");
+  chain("l", "@%/l1\n");
+  make({{"f9", "x\n"},
+        {"self", "a\n@%/self\n"},
         {"one", "@%/two\n"},
         {"two", "@%/./one\n"},
         {"bad", "@%/missing\n"},
@@ -159,6 +169,18 @@ TEST_F(ResponseFiles, ErrorsNameTheFile) {
       {{"p", "@%/f1"},
        ErrorKind::ResponseFileTooDeep,
        "response file \"%/f9\" named in \"%/f8\" is nested too deeply; response files nest at "
+       "most 8 deep"},
+      {{"p", "@%/m1"},
+       ErrorKind::ResponseFileTooDeep,
+       "response file \"%/missing\" named in \"%/m8\" is nested too deeply; response files nest "
+       "at most 8 deep"},
+      {{"p", "@%/d1"},
+       ErrorKind::ResponseFileTooDeep,
+       "response file \"%/folder\" named in \"%/d8\" is nested too deeply; response files nest "
+       "at most 8 deep"},
+      {{"p", "@%/l1"},
+       ErrorKind::ResponseFileTooDeep,
+       "response file \"%/l1\" named in \"%/l8\" is nested too deeply; response files nest at "
        "most 8 deep"},
   };
   cli::Command command("tool");

@@ -14,7 +14,9 @@
 // the command line, is relative to the working directory, as the command
 // line's own paths are. A file that includes itself, directly or through
 // others, is an error; a file is known by its identity (device and inode),
-// so that two names of one file are one file.
+// so that two names of one file are one file. A reference one level too deep
+// is an error whatever it names, a missing file or a folder as well as a file:
+// nothing is opened to find that out.
 //
 // "@" alone is an ordinary value, and so is every element after a lone "--",
 // as the parser reads it too: "-- @name" passes "@name" as a value. A "--"
