@@ -28,7 +28,8 @@ constexpr std::size_t kMaxFiles = 10;
 // Lines in all parts together. A file inside a file multiplies what it
 // expands to, and no file can be on a chain twice: 24 lines expand to at most
 // 3^8 elements, which keeps every input quick and far below the expansion's
-// limits, which the model therefore leaves out.
+// limits on arguments and bytes, which the model therefore leaves out. They
+// can open more files than may be opened, as the model says.
 constexpr std::size_t kMaxLines = 24;
 
 std::string file_name(std::size_t index) {
@@ -141,11 +142,16 @@ class Model {
     return true;
   }
 
-  // One level too deep is too deep whatever the line names, a file, none or the folder.
+  // One level too deep is too deep whatever the line names, a file, none or
+  // the folder; then each file opened counts, one that fails to open too.
   bool open(std::string_view path, std::string_view named_in) {
     if (chain_.size() == cli::kMaxResponseFileDepth) {
       return fail(cli::ErrorKind::ResponseFileTooDeep, path, named_in);
     }
+    if (opened_ == cli::kMaxResponseFiles) {
+      return fail(cli::ErrorKind::ResponseFileTooLarge, path, named_in);
+    }
+    ++opened_;
     const auto index = file_named(path, files_.size());
     if (!index) return fail(cli::ErrorKind::ResponseFileUnreadable, path, named_in);
     if (std::count(chain_.begin(), chain_.end(), *index) > 0) {
@@ -166,6 +172,7 @@ class Model {
 
   const std::vector<std::string_view>& files_;
   std::vector<std::size_t> chain_;
+  std::size_t opened_ = 0;
   bool after_dashes_ = false;
   Outcome outcome_;
 };

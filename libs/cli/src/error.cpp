@@ -184,11 +184,7 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
       return;
     case ErrorKind::ResponseFileTooLarge:
       append_response_file(out, facts);
-      out.append(" makes the expansion too large; response files expand to at most ")
-          .append(std::to_string(kMaxResponseFileArguments))
-          .append(" arguments and ")
-          .append(std::to_string(kMaxResponseFileBytes))
-          .append(" bytes");
+      out.append(" makes the expansion too large; ").append(facts.cause);
       return;
     case ErrorKind::DisplayHelp:
     case ErrorKind::DisplayVersion:
@@ -358,8 +354,10 @@ Error Error::response_file_too_deep(std::string file, std::string named_in) {
   return Error(ErrorKind::ResponseFileTooDeep, response_file_facts(file, named_in));
 }
 
-Error Error::response_file_too_large(std::string file, std::string named_in) {
-  return Error(ErrorKind::ResponseFileTooLarge, response_file_facts(file, named_in));
+Error Error::response_file_too_large(std::string file, std::string named_in, std::string limit) {
+  auto facts = response_file_facts(file, named_in);
+  facts.cause = std::move(limit);
+  return Error(ErrorKind::ResponseFileTooLarge, std::move(facts));
 }
 
 Error Error::bare(ErrorKind kind, std::string message) {

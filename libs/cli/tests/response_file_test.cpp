@@ -202,29 +202,49 @@ TEST_F(ResponseFiles, ErrorsNameTheFile) {
 }
 
 // Files that name one another many times, a file larger than the expansion
-// may read and a file without end all stop at the limits, before the
-// memory runs out.
+// may read, a file without end and files that name empty files many times
+// all stop at the limits, before the memory or the time runs out; the error
+// says which limit, and where it went past shows that each counts exactly.
 TEST_F(ResponseFiles, ExpansionsStopAtTheirLimits) {
-  std::string many;
-  for (int i = 0; i < 1025; ++i) many += "@%/wide\n";
-  make({{"wide", std::string(1024, '\n')}, {"many", many}, {"fits", "@%/wide\n@%/wide\n"}});
+  const auto lines = [](int count, const std::string& line) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line + "\n";
+    return text;
+  };
+  make({{"wide", std::string(1024, '\n')},
+        {"many", lines(1025, "@%/wide")},
+        {"fits", "@%/wide\n@%/wide\n"},
+        {"empty", ""},
+        // With itself, the most files that one expansion opens.
+        {"empties", lines(static_cast<int>(cli::kMaxResponseFiles) - 1, "@%/empty")},
+        {"empties+1", lines(static_cast<int>(cli::kMaxResponseFiles), "@%/empty")},
+        // 10,101 files and no argument: opened one by one, the 4,097th is
+        // the 56th "empty" that the 41st "hundred" names.
+        {"squared", lines(100, "@%/hundred")},
+        {"hundred", lines(100, "@%/empty")}});
   cli_test::write(scratch_.path() / "big", "");
   ASSERT_EQ(::truncate((scratch_.path() / "big").c_str(),
                        static_cast<off_t>(cli::kMaxResponseFileBytes) + 1),
             0);
-  const std::string limits =
-      " makes the expansion too large; response files expand to at most 1048576 arguments and "
-      "67108864 bytes";
+  const std::string too_large = " makes the expansion too large; an expansion ";
+  const std::string holds = too_large + "holds at most 1048576 arguments";
+  const std::string bytes = too_large + "reads at most 67108864 bytes";
+  const std::string files = too_large + "opens at most 4096 files";
   struct Case {
     std::initializer_list<const char*> arguments;
     std::string message;  // empty for an expansion that fits
+    std::size_t values = 0;
   };
   const Case cases[] = {
-      {{"p", "@%/fits"}, ""},
+      {{"p", "@%/fits"}, "", 2048},
       // 1,025 times 1,024 arguments: the read of "wide" that goes past the limit is named.
-      {{"p", "@%/many"}, "response file \"%/wide\" named in \"%/many\"" + limits},
-      {{"p", "@%/big"}, "response file \"%/big\"" + limits},
-      {{"p", "@/dev/zero"}, "response file \"/dev/zero\"" + limits},
+      {{"p", "@%/many"}, "response file \"%/wide\" named in \"%/many\"" + holds},
+      {{"p", "@%/big"}, "response file \"%/big\"" + bytes},
+      {{"p", "@/dev/zero"}, "response file \"/dev/zero\"" + bytes},
+      {{"p", "@%/empties", "v"}, "", 1},
+      {{"p", "@%/empties+1"}, "response file \"%/empty\" named in \"%/empties+1\"" + files},
+      {{"p", "@%/empties", "@%/empty"}, "response file \"%/empty\"" + files},
+      {{"p", "@%/squared"}, "response file \"%/empty\" named in \"%/hundred\"" + files},
   };
   cli::Command command("tool");
   command.response_files().arg(cli::Arg("values").num_values(cli::at_least(1))).freeze();
@@ -233,7 +253,7 @@ TEST_F(ResponseFiles, ExpansionsStopAtTheirLimits) {
     auto matches = command.try_parse(arguments);
     if (c.message.empty()) {
       ASSERT_TRUE(matches) << arguments[1] << ": " << diagnostic_form(matches.error());
-      EXPECT_EQ(matches->get_many<std::string>("values")->size(), 2048u);
+      EXPECT_EQ(matches->get_many<std::string>("values")->size(), c.values);
       continue;
     }
     ASSERT_FALSE(matches) << arguments[1];
@@ -242,6 +262,47 @@ TEST_F(ResponseFiles, ExpansionsStopAtTheirLimits) {
               "error: " + in(scratch_.path(), c.message) +
                   "\n\nUsage: p [values]...\n\nFor more information, try '--help'.\n")
         << arguments[1];
+  }
+}
+
+// The argument limit counts the expanded list after the program path, the
+// command line's own arguments included, wherever they stand.
+TEST_F(ResponseFiles, TheArgumentLimitCountsTheWholeListButTheProgramPath) {
+  const std::size_t limit = cli::kMaxResponseFileArguments;
+  make({{"full", std::string(limit, '\n')},
+        {"almost", std::string(limit - 1, '\n')},
+        {"empty", ""}});
+  List crowded(limit + 1, "x");
+  crowded.insert(crowded.begin(), "p");
+  crowded.push_back(in(scratch_.path(), "@%/empty"));
+  const std::string over =
+      " makes the expansion too large; an expansion holds at most 1048576 arguments";
+  struct Case {
+    const char* what;
+    List arguments;
+    std::string message;  // empty for an expansion that fits
+  };
+  const Case cases[] = {
+      {"a file of as many lines as the limit", list({"p", "@%/full"}), ""},
+      {"one argument before it", list({"p", "x", "@%/full"}), "response file \"%/full\"" + over},
+      {"one after it", list({"p", "@%/full", "x"}), "response file \"%/full\"" + over},
+      {"a file one line short, one after it", list({"p", "@%/almost", "x"}), ""},
+      // The command line named "empty" last: its arguments after it take the list past.
+      {"and two, after a later empty file", list({"p", "@%/almost", "@%/empty", "x", "y"}),
+       "response file \"%/empty\"" + over},
+      {"past the limit before the first file", crowded, "response file \"%/empty\"" + over},
+  };
+  for (const auto& c : cases) {
+    auto expanded = cli::expand_response_files(c.arguments);
+    if (c.message.empty()) {
+      ASSERT_TRUE(expanded) << c.what << ": " << diagnostic_form(expanded.error());
+      EXPECT_EQ(expanded->size(), limit + 1) << c.what;
+      continue;
+    }
+    ASSERT_FALSE(expanded) << c.what;
+    EXPECT_EQ(cli::plain_text(expanded.error().render()),
+              "error: " + in(scratch_.path(), c.message) + "\n")
+        << c.what;
   }
 }
 

@@ -26,10 +26,15 @@
 //
 // Files that name one another several times multiply: ten lines naming a
 // file of ten lines naming another, eight deep, would be a hundred million
-// arguments. The expansion therefore holds at most kMaxResponseFileArguments
-// arguments and reads at most kMaxResponseFileBytes bytes, a file read again
-// counting again; beyond either it is an error naming the file that went past,
-// and a file without end, such as /dev/zero, is read no further than that.
+// arguments, and lines naming empty files would open files by the million
+// without adding an argument. The expansion therefore holds at most
+// kMaxResponseFileArguments arguments after the program path, those of the
+// command line included, reads at most kMaxResponseFileBytes bytes and opens
+// at most kMaxResponseFiles files, a file read again counting again. Beyond
+// any of them it is a ResponseFileTooLarge error that names the limit and the
+// file whose reading went past it; for arguments of the command line that go
+// past, the file the command line named last before them (or first after
+// them). A file without end, such as /dev/zero, is read no further than that.
 #pragma once
 
 #include <cstddef>
@@ -45,10 +50,12 @@ namespace cli {
 // How many response files may be open at once: the one the command line
 // names and those it includes, one inside the other.
 inline constexpr std::size_t kMaxResponseFileDepth = 8;
-// How many arguments the expanded list may hold, and how many bytes the
-// expansion may read from files in all.
+// How many arguments the expanded list may hold after the program path, how
+// many bytes the expansion may read from files in all, and how many times it
+// may open a file.
 inline constexpr std::size_t kMaxResponseFileArguments = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxResponseFileBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxResponseFiles = 4096;
 
 // Whether any element after the program path, before a lone "--", names a response file.
 bool names_response_file(std::span<const std::string> arguments);
