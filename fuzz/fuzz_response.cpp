@@ -158,11 +158,13 @@ class Model {
       return fail(cli::ErrorKind::ResponseFileLoop, path, named_in);
     }
     chain_.push_back(*index);
-    auto lines = split(files_[*index], '\n');
+    auto content = files_[*index];
+    if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);  // a byte order mark
+    auto lines = split(content, '\n');
     if (lines.back().empty()) lines.pop_back();  // after the last line feed: no line
     for (std::size_t i = 0; i < lines.size(); ++i) {
       auto line = lines[i];
-      const bool ended = i + 1 < lines.size() || files_[*index].ends_with('\n');
+      const bool ended = i + 1 < lines.size() || content.ends_with('\n');
       if (ended && line.ends_with('\r')) line.remove_suffix(1);
       if (take(line, path)) return true;
     }

@@ -60,6 +60,10 @@ int read_all(int fd, std::size_t size_hint, std::size_t limit, std::string& cont
   return 0;
 }
 
+// Editors on some systems begin a UTF-8 file with the encoded U+FEFF, which
+// no one means as the start of the first argument.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 class Expander {
  public:
   explicit Expander(std::size_t size_hint) { out_.reserve(size_hint); }
@@ -153,7 +157,8 @@ class Expander {
     if (content.size() > bytes_left_) return too_large(path, named_in, Limit::Bytes);
     bytes_left_ -= content.size();
     open_.push_back(identity);
-    const std::string_view text = content;
+    std::string_view text = content;
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     for (std::size_t start = 0; start < text.size();) {
       auto end = text.find('\n', start);
       const bool has_ending = end != std::string_view::npos;

@@ -7,7 +7,9 @@
 // written on either kind of system reads the same (an argument cannot end in
 // a carriage return). An empty line is an empty argument; the last line
 // needs no line ending, and an empty file holds no argument. Nothing is
-// unquoted, trimmed or skipped.
+// unquoted or trimmed; only a UTF-8 byte order mark (EF BB BF) at the very
+// start of a file is skipped, as editors on some systems write one there that
+// no one means as part of the first argument. Anywhere else it stays.
 //
 // A line "@PATH" of a file is expanded in turn, so that files may include one
 // another up to kMaxResponseFileDepth deep; a relative PATH, in a file or on
