@@ -248,8 +248,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(parsed.error().kind() == *expected.kind);
     const auto& plain = rendered.plain();
     FUZZ_REQUIRE(plain.starts_with("error: "));
-    FUZZ_REQUIRE(plain.find(diagnostic::quote(diagnostic::utf8::to_valid_lossy(expected.file))) !=
-                 std::string::npos);
+    FUZZ_REQUIRE(plain.find(diagnostic::quote_shortened(
+                     diagnostic::utf8::to_valid_lossy(expected.file))) != std::string::npos);
     FUZZ_REQUIRE(
         plain.ends_with("\n\nUsage: resp [OPTIONS] [values]...\n\n"
                         "For more information, try '--help'.\n"));

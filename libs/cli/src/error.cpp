@@ -43,9 +43,9 @@ void append_argument(StyledText& out, const Styles& styles, const std::string& a
 
 // "response file "PATH"", and where it was named when a file named it.
 void append_response_file(StyledText& out, const ErrorFacts& facts) {
-  out.append("response file ").append(diagnostic::quote(facts.value.value_or("")));
+  out.append("response file ").append(diagnostic::quote_shortened(facts.value.value_or("")));
   if (!facts.prior_argument.empty()) {
-    out.append(" named in ").append(diagnostic::quote(facts.prior_argument));
+    out.append(" named in ").append(diagnostic::quote_shortened(facts.prior_argument));
   }
 }
 
@@ -85,7 +85,8 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
     out.append(*facts.message);
     return;
   }
-  const auto value = diagnostic::quote(facts.value.value_or(""));
+  // Values come from outside, of any length: a line of a response file can be megabytes.
+  const auto value = diagnostic::quote_shortened(facts.value.value_or(""));
   switch (kind) {
     case ErrorKind::InvalidValue:
       // An empty variable is a value given, not one missing.

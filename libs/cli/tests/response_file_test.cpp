@@ -331,6 +331,34 @@ TEST_F(ResponseFiles, TheArgumentLimitCountsTheWholeListButTheProgramPath) {
   }
 }
 
+// A line of a file can be megabytes long: an error shows it once, shortened in the middle.
+TEST_F(ResponseFiles, LongLinesShowOnceInErrors) {
+  const std::string option = "--" + std::string(std::size_t{1} << 20, 'o');
+  make({{"option", option + "\n"}, {"path", "@" + std::string(5000, 'm') + "\n"}});
+  const std::string frame = "\n\nUsage: p [values]...\n\nFor more information, try '--help'.\n";
+  struct Case {
+    std::initializer_list<const char*> arguments;
+    std::string message;
+  } cases[] = {
+      {{"p", "@%/option"},
+       "unexpected argument \"--" + std::string(254, 'o') + "\"...\"" + std::string(256, 'o') +
+           "\" (1048578 bytes) found"},
+      {{"p", "@%/path"},
+       "could not read response file \"" + std::string(256, 'm') + "\"...\"" +
+           std::string(256, 'm') + "\" (5000 bytes) named in \"%/path\": File name too long"},
+  };
+  cli::Command command("tool");
+  command.response_files().arg(cli::Arg("values").num_values(cli::at_least(1))).freeze();
+  for (const auto& c : cases) {
+    const auto arguments = list(c.arguments);
+    auto matches = command.try_parse(arguments);
+    ASSERT_FALSE(matches) << arguments[1];
+    EXPECT_EQ(cli::plain_text(matches.error().render()),
+              "error: " + in(scratch_.path(), c.message) + frame)
+        << arguments[1];
+  }
+}
+
 TEST_F(ResponseFiles, OnlyForTheCommandsThatAsk) {
   make({{"a", "-v\nin\n"}});
   const auto declare = [](cli::Command& command) {
