@@ -28,7 +28,8 @@ constexpr std::size_t kMaxFiles = 10;
 // Lines in all parts together. A file inside a file multiplies what it
 // expands to, and no file can be on a chain twice: 24 lines expand to at most
 // 3^8 elements, which keeps every input quick and far below the expansion's
-// limits, which the model therefore leaves out.
+// limits on arguments and bytes, which the model therefore leaves out. They
+// can open more files than may be opened, as the model says.
 constexpr std::size_t kMaxLines = 24;
 
 std::string file_name(std::size_t index) {
@@ -141,21 +142,29 @@ class Model {
     return true;
   }
 
+  // One level too deep is too deep whatever the line names, a file, none or
+  // the folder; then each file opened counts, one that fails to open too.
   bool open(std::string_view path, std::string_view named_in) {
+    if (chain_.size() == cli::kMaxResponseFileDepth) {
+      return fail(cli::ErrorKind::ResponseFileTooDeep, path, named_in);
+    }
+    if (opened_ == cli::kMaxResponseFiles) {
+      return fail(cli::ErrorKind::ResponseFileTooLarge, path, named_in);
+    }
+    ++opened_;
     const auto index = file_named(path, files_.size());
     if (!index) return fail(cli::ErrorKind::ResponseFileUnreadable, path, named_in);
     if (std::count(chain_.begin(), chain_.end(), *index) > 0) {
       return fail(cli::ErrorKind::ResponseFileLoop, path, named_in);
     }
-    if (chain_.size() == cli::kMaxResponseFileDepth) {
-      return fail(cli::ErrorKind::ResponseFileTooDeep, path, named_in);
-    }
     chain_.push_back(*index);
-    auto lines = split(files_[*index], '\n');
+    auto content = files_[*index];
+    if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);  // a byte order mark
+    auto lines = split(content, '\n');
     if (lines.back().empty()) lines.pop_back();  // after the last line feed: no line
     for (std::size_t i = 0; i < lines.size(); ++i) {
       auto line = lines[i];
-      const bool ended = i + 1 < lines.size() || files_[*index].ends_with('\n');
+      const bool ended = i + 1 < lines.size() || content.ends_with('\n');
       if (ended && line.ends_with('\r')) line.remove_suffix(1);
       if (take(line, path)) return true;
     }
@@ -165,6 +174,7 @@ class Model {
 
   const std::vector<std::string_view>& files_;
   std::vector<std::size_t> chain_;
+  std::size_t opened_ = 0;
   bool after_dashes_ = false;
   Outcome outcome_;
 };
@@ -238,8 +248,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(parsed.error().kind() == *expected.kind);
     const auto& plain = rendered.plain();
     FUZZ_REQUIRE(plain.starts_with("error: "));
-    FUZZ_REQUIRE(plain.find(diagnostic::quote(diagnostic::utf8::to_valid_lossy(expected.file))) !=
-                 std::string::npos);
+    FUZZ_REQUIRE(plain.find(diagnostic::quote_shortened(
+                     diagnostic::utf8::to_valid_lossy(expected.file))) != std::string::npos);
     FUZZ_REQUIRE(
         plain.ends_with("\n\nUsage: resp [OPTIONS] [values]...\n\n"
                         "For more information, try '--help'.\n"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
 namespace {
@@ -37,7 +38,12 @@ TEST(LargeInput, OneMebibyteElement) {
   auto unknown = Args::parse_command_line({"dat2krv", option, "a", "b"});
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().kind(), cli::ErrorKind::UnknownArgument);
-  EXPECT_NE(cli::plain_text(unknown.error().render()).find(option), std::string::npos);
+  // Shown once, by its ends and its length, as every text from outside too long to show whole.
+  const auto text = cli::plain_text(unknown.error().render());
+  EXPECT_NE(text.find("unexpected argument " + diagnostic::quote_shortened(option) + " found"),
+            std::string::npos)
+      << text.substr(0, 100);
+  EXPECT_LT(text.size(), 1024u);
 
   auto landblock = Args::parse_command_line({"dat2krv", "--boot-landblock", huge, "a", "b"});
   ASSERT_FALSE(landblock);

@@ -55,7 +55,7 @@ bool write_file(const std::string& path, std::string_view text, const Output& ou
     if (std::fclose(file) != 0 && error == 0) error = errno ? errno : -1;
   }
   if (error == 0) return true;
-  report_lost_write(diagnostic::quote(path), error, output);
+  report_lost_write(diagnostic::quote_shortened(path), error, output);
   return false;
 }
 

@@ -43,9 +43,9 @@ void append_argument(StyledText& out, const Styles& styles, const std::string& a
 
 // "response file "PATH"", and where it was named when a file named it.
 void append_response_file(StyledText& out, const ErrorFacts& facts) {
-  out.append("response file ").append(diagnostic::quote(facts.value.value_or("")));
+  out.append("response file ").append(diagnostic::quote_shortened(facts.value.value_or("")));
   if (!facts.prior_argument.empty()) {
-    out.append(" named in ").append(diagnostic::quote(facts.prior_argument));
+    out.append(" named in ").append(diagnostic::quote_shortened(facts.prior_argument));
   }
 }
 
@@ -85,7 +85,8 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
     out.append(*facts.message);
     return;
   }
-  const auto value = diagnostic::quote(facts.value.value_or(""));
+  // Values come from outside, of any length: a line of a response file can be megabytes.
+  const auto value = diagnostic::quote_shortened(facts.value.value_or(""));
   switch (kind) {
     case ErrorKind::InvalidValue:
       // An empty variable is a value given, not one missing.
@@ -184,11 +185,7 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
       return;
     case ErrorKind::ResponseFileTooLarge:
       append_response_file(out, facts);
-      out.append(" makes the expansion too large; response files expand to at most ")
-          .append(std::to_string(kMaxResponseFileArguments))
-          .append(" arguments and ")
-          .append(std::to_string(kMaxResponseFileBytes))
-          .append(" bytes");
+      out.append(" makes the expansion too large; ").append(facts.cause);
       return;
     case ErrorKind::DisplayHelp:
     case ErrorKind::DisplayVersion:
@@ -358,8 +355,10 @@ Error Error::response_file_too_deep(std::string file, std::string named_in) {
   return Error(ErrorKind::ResponseFileTooDeep, response_file_facts(file, named_in));
 }
 
-Error Error::response_file_too_large(std::string file, std::string named_in) {
-  return Error(ErrorKind::ResponseFileTooLarge, response_file_facts(file, named_in));
+Error Error::response_file_too_large(std::string file, std::string named_in, std::string limit) {
+  auto facts = response_file_facts(file, named_in);
+  facts.cause = std::move(limit);
+  return Error(ErrorKind::ResponseFileTooLarge, std::move(facts));
 }
 
 Error Error::bare(ErrorKind kind, std::string message) {

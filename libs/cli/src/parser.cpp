@@ -544,19 +544,22 @@ class Parser {
                std::optional<std::size_t> suggested = std::nullopt, std::string suggestion = {}) {
     auto error = Error::unknown_argument(std::move(reported));
     const auto& styles = command_.styles();
+    // An unknown letter after known ones is passed as a value with the letters around it.
+    const std::string_view as_value =
+        what == Unknown::LetterInGroup ? element : std::string_view(*error.facts().value);
+    // The tips repeat what was given; a text too long to show whole is shown
+    // once, shortened, in the statement.
     if (suggested) {
       error.with_suggestion(std::move(suggestion));
-    } else if (what != Unknown::SurplusValue && has_positional()) {
-      // An unknown letter after known ones is passed as a value with the letters around it.
-      const auto shown = diagnostic::escaped(what == Unknown::LetterInGroup
-                                                 ? diagnostic::utf8::to_valid_lossy(element)
-                                                 : *error.facts().value);
+    } else if (what != Unknown::SurplusValue && has_positional() &&
+               diagnostic::is_shown_whole(as_value)) {
+      const auto shown = diagnostic::escaped(diagnostic::utf8::to_valid_lossy(as_value));
       StyledText tip("to pass '");
       tip.append(styles.invalid, shown).append("' as a value, use '");
       tip.append(styles.valid, "-- " + shown).append("'");
       error.with_tip(std::move(tip));
     }
-    if (could_be_awaited_value(element)) {
+    if (diagnostic::is_shown_whole(element) && could_be_awaited_value(element)) {
       // Attached to the option, the whole element is its value.
       const Arg& awaiting = args_[run_->arg];
       std::string option = run_->by_letter ? "-" : "--";

@@ -60,25 +60,44 @@ int read_all(int fd, std::size_t size_hint, std::size_t limit, std::string& cont
   return 0;
 }
 
+// Editors on some systems begin a UTF-8 file with the encoded U+FEFF, which
+// no one means as the start of the first argument.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 class Expander {
  public:
   explicit Expander(std::size_t size_hint) { out_.reserve(size_hint); }
 
-  // Takes one element of the command line or of a file; whether the expansion stops.
-  bool element(std::string_view element, std::string_view named_in) {
-    if (!trailing_ && is_reference(element)) return include(element.substr(1), named_in);
-    if (element == "--") trailing_ = true;
-    out_.emplace_back(element);
+  // Takes one element of the command line; whether the expansion stops.
+  bool argument(std::string_view element) {
+    if (!trailing_ && is_reference(element)) {
+      last_named_ = element.substr(1);
+      return include(last_named_, {});
+    }
+    add(element);
+    // The command line's own arguments count too: those after the last file it
+    // names take the list past the limit as well as a file's would.
+    if (arguments_ > kMaxResponseFileArguments && !last_named_.empty()) {
+      return too_large(last_named_, {}, Limit::Arguments);
+    }
     return false;
   }
 
-  // The program path: never expanded.
+  // The program path: never expanded, nor counted.
   void keep(std::string_view element) { out_.emplace_back(element); }
 
   std::vector<std::string> take() { return std::move(out_); }
   Error take_error() { return std::move(*error_); }
 
  private:
+  enum class Limit { Arguments, Bytes, Files };
+
+  void add(std::string_view element) {
+    if (element == "--") trailing_ = true;
+    out_.emplace_back(element);
+    ++arguments_;
+  }
+
   bool stop(Error error) {
     error_ = std::move(error);
     return true;
@@ -89,7 +108,35 @@ class Expander {
                                                 std::strerror(error)));
   }
 
+  bool too_large(std::string_view path, std::string_view named_in, Limit limit) {
+    std::string cause;
+    switch (limit) {
+      case Limit::Arguments:
+        cause = "an expansion holds at most " + std::to_string(kMaxResponseFileArguments) +
+                " arguments";
+        break;
+      case Limit::Bytes:
+        cause = "an expansion reads at most " + std::to_string(kMaxResponseFileBytes) + " bytes";
+        break;
+      case Limit::Files:
+        cause = "an expansion opens at most " + std::to_string(kMaxResponseFiles) + " files";
+        break;
+    }
+    return stop(
+        Error::response_file_too_large(std::string(path), std::string(named_in), std::move(cause)));
+  }
+
   bool include(std::string_view path, std::string_view named_in) {
+    // Arguments of the command line before its first file can only have gone past here.
+    if (arguments_ > kMaxResponseFileArguments) return too_large(path, named_in, Limit::Arguments);
+    // Whatever the line names, it is one file too deep: nothing is opened to say so.
+    if (open_.size() >= kMaxResponseFileDepth) {
+      return stop(Error::response_file_too_deep(std::string(path), std::string(named_in)));
+    }
+    // Every file opened costs its system calls, an empty one too: files that
+    // name empty files many times would take minutes without adding a byte.
+    if (files_opened_ >= kMaxResponseFiles) return too_large(path, named_in, Limit::Files);
+    ++files_opened_;
     // The system would read the path only up to a NUL byte: another file than the one written.
     if (path.find('\0') != std::string_view::npos) return unreadable(path, named_in, EINVAL);
     const std::string terminated(path);
@@ -101,30 +148,31 @@ class Expander {
     if (std::find(open_.begin(), open_.end(), identity) != open_.end()) {
       return stop(Error::response_file_loop(std::string(path), std::string(named_in)));
     }
-    if (open_.size() >= kMaxResponseFileDepth) {
-      return stop(Error::response_file_too_deep(std::string(path), std::string(named_in)));
-    }
-    const auto too_large = [&] {
-      return stop(Error::response_file_too_large(std::string(path), std::string(named_in)));
-    };
     const auto size = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
-    if (size > bytes_left_) return too_large();
+    if (size > bytes_left_) return too_large(path, named_in, Limit::Bytes);
     std::string content;
     if (const int error = read_all(file.get(), size, bytes_left_, content)) {
       return unreadable(path, named_in, error);
     }
-    if (content.size() > bytes_left_) return too_large();
+    if (content.size() > bytes_left_) return too_large(path, named_in, Limit::Bytes);
     bytes_left_ -= content.size();
     open_.push_back(identity);
-    const std::string_view text = content;
+    std::string_view text = content;
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     for (std::size_t start = 0; start < text.size();) {
       auto end = text.find('\n', start);
       const bool has_ending = end != std::string_view::npos;
       if (!has_ending) end = text.size();
       auto line = text.substr(start, end - start);
       if (has_ending && line.ends_with('\r')) line.remove_suffix(1);
-      if (element(line, path)) return true;
-      if (out_.size() > kMaxResponseFileArguments) return too_large();
+      if (!trailing_ && is_reference(line)) {
+        if (include(line.substr(1), path)) return true;
+      } else {
+        add(line);
+        if (arguments_ > kMaxResponseFileArguments) {
+          return too_large(path, named_in, Limit::Arguments);
+        }
+      }
       start = has_ending ? end + 1 : end;
     }
     open_.pop_back();
@@ -134,7 +182,10 @@ class Expander {
   std::vector<std::string> out_;
   std::vector<FileIdentity> open_;  // the files being read, the outermost first
   bool trailing_ = false;           // after a lone "--"
+  std::size_t arguments_ = 0;       // in the list after the program path
+  std::size_t files_opened_ = 0;
   std::size_t bytes_left_ = kMaxResponseFileBytes;
+  std::string_view last_named_;  // the last file the command line named
   std::optional<Error> error_;
 };
 
@@ -153,7 +204,7 @@ fallible::Result<std::vector<std::string>, Error> expand_response_files(
   Expander expander(arguments.size());
   if (!arguments.empty()) expander.keep(arguments.front());
   for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (expander.element(arguments[i], {})) return fallible::fail(expander.take_error());
+    if (expander.argument(arguments[i])) return fallible::fail(expander.take_error());
   }
   return expander.take();
 }

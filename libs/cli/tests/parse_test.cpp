@@ -357,21 +357,71 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{&kUpToThreeThenOptional, {"a", "b", "c", "d"}, {{"a", "b", "c"}, {"d"}}},
         PlacementCase{&kUpToThreeThenOptional, {"a", "b"}, {{"a", "b"}, {}}}));
 
+// An element of megabytes (a line of a response file) completes with its
+// error, which shows it once, shortened in the middle.
 TEST(Parse, TenMegabyteElementsCompleteWithTheirErrors) {
   const std::string huge(10 << 20, 'x');
   const std::string option = "--" + huge;
+  const std::string shortened =
+      "\"--" + std::string(254, 'x') + "\"...\"" + std::string(256, 'x') + "\" (10485762 bytes)";
   auto unknown = parse({"tool", option.c_str(), "in"});
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().kind(), ErrorKind::UnknownArgument);
-  const auto text = cli::plain_text(unknown.error().render());
-  EXPECT_NE(text.find("unexpected argument \"" + option + "\" found"), std::string::npos);
-  EXPECT_NE(text.find("use '-- " + option + "'"), std::string::npos);
+  EXPECT_EQ(cli::plain_text(unknown.error().render()),
+            "error: unexpected argument " + shortened +
+                " found\n\nUsage: tool [OPTIONS] <INPUT> [REST]...\n\n"
+                "For more information, try '--help'.\n");
 
   const std::string mode = "--mode=" + huge;
   auto invalid = parse({"tool", mode.c_str(), "in"});
   ASSERT_FALSE(invalid);
   EXPECT_EQ(invalid.error().kind(), ErrorKind::InvalidValue);
   EXPECT_FALSE(invalid.error().suggestion());
+}
+
+// Every text from outside that an error shows follows one rule: up to 4096
+// bytes whole, wherever it stands, beyond that once, shortened, its tips left out.
+TEST(Parse, OutsideTextsTooLongToShowWholeAreShownOnce) {
+  const std::string whole(4096 - 2, 'w'), longer(4097 - 2, 'x');
+  const std::string long_option = "--" + longer, whole_option = "--" + whole;
+  const std::string shortened =
+      "\"--" + std::string(254, 'x') + "\"...\"" + std::string(256, 'x') + "\" (4097 bytes)";
+  const std::string long_value(4097, 'y');
+  const std::string shortened_value =
+      "\"" + std::string(256, 'y') + "\"...\"" + std::string(256, 'y') + "\" (4097 bytes)";
+  const std::string group = "-v" + std::string(4095, 'x');
+  const struct {
+    std::vector<std::string> arguments;
+    std::string statement;  // what the first line shows, after "error: "
+    std::size_t tips;
+  } cases[] = {
+      {{"tool", whole_option, "in"}, "unexpected argument \"" + whole_option + "\" found", 1},
+      {{"tool", long_option, "in"}, "unexpected argument " + shortened + " found", 0},
+      {{"tool", "--tag", whole_option, "in"},
+       "unexpected argument \"" + whole_option + "\" found",
+       2},
+      // The tip of an unknown first letter repeats the letter alone.
+      {{"tool", "-" + longer, "in"}, "unexpected argument \"-x\" found", 1},
+      {{"tool", group, "in"}, "unexpected argument \"-x\" found", 0},
+      {{"tool", "--tag", long_option, "in"}, "unexpected argument " + shortened + " found", 0},
+      {{"tool", "--mode", long_value, "in"},
+       "invalid value " + shortened_value + " for '--mode <mode>'",
+       0},
+      {{"tool", "--level", long_value, "in"},
+       "invalid value " + shortened_value + " for '--level <N>': not a number",
+       0},
+      {{"tool", "--verbose=" + long_value, "in"},
+       "unexpected value " + shortened_value + " for '--verbose' found; no more were expected",
+       0},
+  };
+  auto command = cli_test::sample_command();
+  for (const auto& c : cases) {
+    auto matches = command.try_parse(c.arguments);
+    ASSERT_FALSE(matches) << c.statement;
+    const auto text = cli::plain_text(matches.error().render());
+    EXPECT_EQ(text.substr(0, text.find('\n')), "error: " + c.statement);
+    EXPECT_EQ(matches.error().tips().size(), c.tips) << c.statement;
+  }
 }
 
 TEST(MatchesDeathTest, WrongTypeNamesTheArgument) {

@@ -92,6 +92,31 @@ TEST_F(ResponseFiles, ExpandToTheirLines) {
        {"p", "x", "--", "@%/a", "@%/b"}},
       {"the program path stays", {}, {"@%/none"}, {"@%/none"}},
       {"bytes as they are", {{"a", "\xFF\x1b[31m\n"}}, {"p", "@%/a"}, {"p", "\xFF\x1b[31m"}},
+      {"a byte order mark opening a file is skipped",
+       {{"a", "\xEF\xBB\xBF-v\nx\n"}},
+       {"p", "@%/a"},
+       {"p", "-v", "x"}},
+      {"in an included file too",
+       {{"a", "@%/b\n"}, {"b", "\xEF\xBB\xBF@%/c\n"}, {"c", "\xEF\xBB\xBFx"}},
+       {"p", "@%/a"},
+       {"p", "x"}},
+      {"only the one mark opening the file",
+       {{"a", "\xEF\xBB\xBF\xEF\xBB\xBFx\ny\xEF\xBB\xBF\n\xEF\xBB\xBFz"}},
+       {"p", "@%/a"},
+       {"p", "\xEF\xBB\xBFx", "y\xEF\xBB\xBF", "\xEF\xBB\xBFz"}},
+      {"a file of the mark alone holds nothing",
+       {{"a", "\xEF\xBB\xBF"}},
+       {"p", "x", "@%/a"},
+       {"p", "x"}},
+      {"a mark and a line ending hold an empty argument",
+       {{"a", "\xEF\xBB\xBF\r\n"}},
+       {"p", "@%/a"},
+       {"p", ""}},
+      {"half a mark stays", {{"a", "\xEF\xBBx\n"}}, {"p", "@%/a"}, {"p", "\xEF\xBBx"}},
+      {"the command line keeps its marks",
+       {},
+       {"p", "\xEF\xBB\xBF@%/a"},
+       {"p", "\xEF\xBB\xBF@%/a"}},
   };
   for (const auto& c : cases) {
     cli_test::Scratch scratch("cli_response_");
@@ -108,14 +133,24 @@ TEST_F(ResponseFiles, ExpandToTheirLines) {
 }
 
 TEST_F(ResponseFiles, ErrorsNameTheFile) {
-  // f1 includes f2 and so on: f8 is the deepest that may be read.
-  Files chain;
-  for (int i = 1; i <= 9; ++i) {
-    chain.emplace_back("f" + std::to_string(i),
-                       i < 9 ? "@%/f" + std::to_string(i + 1) + "\n" : "x\n");
-  }
-  make(chain);
-  make({{"self", "a\n@%/self\n"},
+  // Chains of eight files, "<name>1" naming "<name>2" and so on, the eighth
+  // naming `last`: the deepest that may be read, so that whatever `last`
+  // names is one level too deep, a file that would read, a missing one, a
+  // folder or the first of the chain.
+  const auto chain = [&](const std::string& name, const std::string& last) {
+    Files files;
+    for (int i = 1; i <= 8; ++i) {
+      files.emplace_back(name + std::to_string(i),
+                         i < 8 ? "@%/" + name + std::to_string(i + 1) + "\n" : last);
+    }
+    make(files);
+  };
+  chain("f", "@%/f9\n");
+  chain("m", "@%/missing\n");
+  chain("d", "@%/folder\n");
+  chain("l", "@%/l1\n");
+  make({{"f9", "x\n"},
+        {"self", "a\n@%/self\n"},
         {"one", "@%/two\n"},
         {"two", "@%/./one\n"},
         {"bad", "@%/missing\n"},
@@ -160,6 +195,18 @@ TEST_F(ResponseFiles, ErrorsNameTheFile) {
        ErrorKind::ResponseFileTooDeep,
        "response file \"%/f9\" named in \"%/f8\" is nested too deeply; response files nest at "
        "most 8 deep"},
+      {{"p", "@%/m1"},
+       ErrorKind::ResponseFileTooDeep,
+       "response file \"%/missing\" named in \"%/m8\" is nested too deeply; response files nest "
+       "at most 8 deep"},
+      {{"p", "@%/d1"},
+       ErrorKind::ResponseFileTooDeep,
+       "response file \"%/folder\" named in \"%/d8\" is nested too deeply; response files nest "
+       "at most 8 deep"},
+      {{"p", "@%/l1"},
+       ErrorKind::ResponseFileTooDeep,
+       "response file \"%/l1\" named in \"%/l8\" is nested too deeply; response files nest at "
+       "most 8 deep"},
   };
   cli::Command command("tool");
   command.response_files().arg(cli::Arg("values").num_values(cli::at_least(1))).freeze();
@@ -180,29 +227,49 @@ TEST_F(ResponseFiles, ErrorsNameTheFile) {
 }
 
 // Files that name one another many times, a file larger than the expansion
-// may read and a file without end all stop at the limits, before the
-// memory runs out.
+// may read, a file without end and files that name empty files many times
+// all stop at the limits, before the memory or the time runs out; the error
+// says which limit, and where it went past shows that each counts exactly.
 TEST_F(ResponseFiles, ExpansionsStopAtTheirLimits) {
-  std::string many;
-  for (int i = 0; i < 1025; ++i) many += "@%/wide\n";
-  make({{"wide", std::string(1024, '\n')}, {"many", many}, {"fits", "@%/wide\n@%/wide\n"}});
+  const auto lines = [](int count, const std::string& line) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line + "\n";
+    return text;
+  };
+  make({{"wide", std::string(1024, '\n')},
+        {"many", lines(1025, "@%/wide")},
+        {"fits", "@%/wide\n@%/wide\n"},
+        {"empty", ""},
+        // With itself, the most files that one expansion opens.
+        {"empties", lines(static_cast<int>(cli::kMaxResponseFiles) - 1, "@%/empty")},
+        {"empties+1", lines(static_cast<int>(cli::kMaxResponseFiles), "@%/empty")},
+        // 10,101 files and no argument: opened one by one, the 4,097th is
+        // the 56th "empty" that the 41st "hundred" names.
+        {"squared", lines(100, "@%/hundred")},
+        {"hundred", lines(100, "@%/empty")}});
   cli_test::write(scratch_.path() / "big", "");
   ASSERT_EQ(::truncate((scratch_.path() / "big").c_str(),
                        static_cast<off_t>(cli::kMaxResponseFileBytes) + 1),
             0);
-  const std::string limits =
-      " makes the expansion too large; response files expand to at most 1048576 arguments and "
-      "67108864 bytes";
+  const std::string too_large = " makes the expansion too large; an expansion ";
+  const std::string holds = too_large + "holds at most 1048576 arguments";
+  const std::string bytes = too_large + "reads at most 67108864 bytes";
+  const std::string files = too_large + "opens at most 4096 files";
   struct Case {
     std::initializer_list<const char*> arguments;
     std::string message;  // empty for an expansion that fits
+    std::size_t values = 0;
   };
   const Case cases[] = {
-      {{"p", "@%/fits"}, ""},
+      {{"p", "@%/fits"}, "", 2048},
       // 1,025 times 1,024 arguments: the read of "wide" that goes past the limit is named.
-      {{"p", "@%/many"}, "response file \"%/wide\" named in \"%/many\"" + limits},
-      {{"p", "@%/big"}, "response file \"%/big\"" + limits},
-      {{"p", "@/dev/zero"}, "response file \"/dev/zero\"" + limits},
+      {{"p", "@%/many"}, "response file \"%/wide\" named in \"%/many\"" + holds},
+      {{"p", "@%/big"}, "response file \"%/big\"" + bytes},
+      {{"p", "@/dev/zero"}, "response file \"/dev/zero\"" + bytes},
+      {{"p", "@%/empties", "v"}, "", 1},
+      {{"p", "@%/empties+1"}, "response file \"%/empty\" named in \"%/empties+1\"" + files},
+      {{"p", "@%/empties", "@%/empty"}, "response file \"%/empty\"" + files},
+      {{"p", "@%/squared"}, "response file \"%/empty\" named in \"%/hundred\"" + files},
   };
   cli::Command command("tool");
   command.response_files().arg(cli::Arg("values").num_values(cli::at_least(1))).freeze();
@@ -211,7 +278,7 @@ TEST_F(ResponseFiles, ExpansionsStopAtTheirLimits) {
     auto matches = command.try_parse(arguments);
     if (c.message.empty()) {
       ASSERT_TRUE(matches) << arguments[1] << ": " << diagnostic_form(matches.error());
-      EXPECT_EQ(matches->get_many<std::string>("values")->size(), 2048u);
+      EXPECT_EQ(matches->get_many<std::string>("values")->size(), c.values);
       continue;
     }
     ASSERT_FALSE(matches) << arguments[1];
@@ -219,6 +286,75 @@ TEST_F(ResponseFiles, ExpansionsStopAtTheirLimits) {
     EXPECT_EQ(cli::plain_text(matches.error().render()),
               "error: " + in(scratch_.path(), c.message) +
                   "\n\nUsage: p [values]...\n\nFor more information, try '--help'.\n")
+        << arguments[1];
+  }
+}
+
+// The argument limit counts the expanded list after the program path, the
+// command line's own arguments included, wherever they stand.
+TEST_F(ResponseFiles, TheArgumentLimitCountsTheWholeListButTheProgramPath) {
+  const std::size_t limit = cli::kMaxResponseFileArguments;
+  make({{"full", std::string(limit, '\n')},
+        {"almost", std::string(limit - 1, '\n')},
+        {"empty", ""}});
+  List crowded(limit + 1, "x");
+  crowded.insert(crowded.begin(), "p");
+  crowded.push_back(in(scratch_.path(), "@%/empty"));
+  const std::string over =
+      " makes the expansion too large; an expansion holds at most 1048576 arguments";
+  struct Case {
+    const char* what;
+    List arguments;
+    std::string message;  // empty for an expansion that fits
+  };
+  const Case cases[] = {
+      {"a file of as many lines as the limit", list({"p", "@%/full"}), ""},
+      {"one argument before it", list({"p", "x", "@%/full"}), "response file \"%/full\"" + over},
+      {"one after it", list({"p", "@%/full", "x"}), "response file \"%/full\"" + over},
+      {"a file one line short, one after it", list({"p", "@%/almost", "x"}), ""},
+      // The command line named "empty" last: its arguments after it take the list past.
+      {"and two, after a later empty file", list({"p", "@%/almost", "@%/empty", "x", "y"}),
+       "response file \"%/empty\"" + over},
+      {"past the limit before the first file", crowded, "response file \"%/empty\"" + over},
+  };
+  for (const auto& c : cases) {
+    auto expanded = cli::expand_response_files(c.arguments);
+    if (c.message.empty()) {
+      ASSERT_TRUE(expanded) << c.what << ": " << diagnostic_form(expanded.error());
+      EXPECT_EQ(expanded->size(), limit + 1) << c.what;
+      continue;
+    }
+    ASSERT_FALSE(expanded) << c.what;
+    EXPECT_EQ(cli::plain_text(expanded.error().render()),
+              "error: " + in(scratch_.path(), c.message) + "\n")
+        << c.what;
+  }
+}
+
+// A line of a file can be megabytes long: an error shows it once, shortened in the middle.
+TEST_F(ResponseFiles, LongLinesShowOnceInErrors) {
+  const std::string option = "--" + std::string(std::size_t{1} << 20, 'o');
+  make({{"option", option + "\n"}, {"path", "@" + std::string(5000, 'm') + "\n"}});
+  const std::string frame = "\n\nUsage: p [values]...\n\nFor more information, try '--help'.\n";
+  struct Case {
+    std::initializer_list<const char*> arguments;
+    std::string message;
+  } cases[] = {
+      {{"p", "@%/option"},
+       "unexpected argument \"--" + std::string(254, 'o') + "\"...\"" + std::string(256, 'o') +
+           "\" (1048578 bytes) found"},
+      {{"p", "@%/path"},
+       "could not read response file \"" + std::string(256, 'm') + "\"...\"" +
+           std::string(256, 'm') + "\" (5000 bytes) named in \"%/path\": File name too long"},
+  };
+  cli::Command command("tool");
+  command.response_files().arg(cli::Arg("values").num_values(cli::at_least(1))).freeze();
+  for (const auto& c : cases) {
+    const auto arguments = list(c.arguments);
+    auto matches = command.try_parse(arguments);
+    ASSERT_FALSE(matches) << arguments[1];
+    EXPECT_EQ(cli::plain_text(matches.error().render()),
+              "error: " + in(scratch_.path(), c.message) + frame)
         << arguments[1];
   }
 }

@@ -181,6 +181,25 @@ std::string quote(std::string_view bytes) {
   return out;
 }
 
+std::string quote_shortened(std::string_view bytes) {
+  if (is_shown_whole(bytes)) return quote(bytes);
+  constexpr std::size_t kShownEachEnd = 256;
+  // A cut inside a character would show its bytes as if they were no UTF-8:
+  // each cut moves inwards to the start of a character, past at most the
+  // three continuation bytes that a character can have.
+  const auto is_continuation = [&](std::size_t i) {
+    return (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80;
+  };
+  std::size_t head = kShownEachEnd;
+  for (int moved = 0; moved < 3 && is_continuation(head); ++moved) --head;
+  std::size_t tail = bytes.size() - kShownEachEnd;
+  for (int moved = 0; moved < 3 && is_continuation(tail); ++moved) ++tail;
+  std::string out = quote(bytes.substr(0, head));
+  out.append("...").append(quote(bytes.substr(tail)));
+  out.append(" (").append(std::to_string(bytes.size())).append(" bytes)");
+  return out;
+}
+
 std::string quote_path(const std::filesystem::path& path) {
   return diagnostic::quote(std::string_view(path.native()));
 }

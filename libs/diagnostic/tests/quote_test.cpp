@@ -94,7 +94,40 @@ constexpr RejectedRow kRejected[] = {
     {"raw nul", "\0"sv},
 };
 
+std::string repeated(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out.append(text);
+  return out;
+}
+
+struct ShortenedRow {
+  std::string_view label;
+  std::string input;
+  std::string expected;
+};
+
+const ShortenedRow kShortened[] = {
+    {"up to the limit, whole", std::string(4096, 'a'), "\"" + std::string(4096, 'a') + "\""},
+    {"a byte more, its ends and its length", std::string(4097, 'a'),
+     "\"" + std::string(256, 'a') + "\"...\"" + std::string(256, 'a') + "\" (4097 bytes)"},
+    {"escaped in each part", "\x1b" + std::string(5000, 'b') + "\n",
+     "\"\\u{1b}" + std::string(255, 'b') + "\"...\"" + std::string(255, 'b') +
+         "\\n\" (5002 bytes)"},
+    // "ab" and then three-byte characters: the cuts fall inside characters.
+    {"cut between characters", "ab" + repeated("\xE2\x82\xAC", 1500),
+     "\"ab" + repeated("\xE2\x82\xAC", 84) + "\"...\"" + repeated("\xE2\x82\xAC", 85) +
+         "\" (4502 bytes)"},
+    {"bytes that are no UTF-8 move a cut by three at most", repeated("\x80", 5000),
+     "\"" + repeated("\\x80", 253) + "\"...\"" + repeated("\\x80", 253) + "\" (5000 bytes)"},
+};
+
 }  // namespace
+
+// A text from outside shows whole up to a few kilobytes; a longer one, its ends.
+HARNESS_TABLE(quote, shortened_beyond_a_few_kilobytes, kShortened, row) {
+  HARNESS_CHECK(diagnostic::quote_shortened(row.input) == row.expected);
+  HARNESS_CHECK(diagnostic::is_shown_whole(row.input) == (row.input.size() <= 4096));
+}
 
 // Quoting escapes what it must, and unescaping gives back the bytes.
 HARNESS_TABLE(quote, quotes_and_escapes, kQuotes, row) {

@@ -29,7 +29,7 @@ enum class ErrorKind {
   ResponseFileUnreadable,   // a response file that cannot be opened or read
   ResponseFileLoop,         // a response file that includes itself, directly or through others
   ResponseFileTooDeep,      // response files nested beyond kMaxResponseFileDepth
-  ResponseFileTooLarge,     // response files that expand beyond kMaxResponseFileArguments or Bytes
+  ResponseFileTooLarge,     // response files beyond kMaxResponseFileArguments, Bytes or Files
   DisplayHelp,              // not a failure: the rendered help was asked for
   DisplayVersion,           // not a failure: the rendered version text was asked for
 };
@@ -52,7 +52,9 @@ struct ErrorFacts {
   std::vector<std::string> valid_values;
   std::size_t min_values = 0;
   std::size_t actual_values = 0;
-  std::string cause;                   // a value parser's reason
+  // A value parser's reason; for a response file, the system's reason it
+  // could not be read, or the limit that the expansion went past.
+  std::string cause;
   std::vector<std::string> missing;    // display forms of missing arguments
   std::string variable;                // the environment variable the value came from, if any
   std::optional<std::string> message;  // a bare message stands in for all of the above
@@ -85,7 +87,9 @@ class Error {
   static Error response_file_unreadable(std::string file, std::string named_in, std::string cause);
   static Error response_file_loop(std::string file, std::string named_in);
   static Error response_file_too_deep(std::string file, std::string named_in);
-  static Error response_file_too_large(std::string file, std::string named_in);
+  // `limit`: the limit that the expansion went past, as a clause
+  // ("an expansion opens at most 4096 files").
+  static Error response_file_too_large(std::string file, std::string named_in, std::string limit);
   // An error whose whole statement is the message; it renders in the standard frame.
   static Error bare(ErrorKind kind, std::string message);
   static Error display(ErrorKind kind, StyledText text);

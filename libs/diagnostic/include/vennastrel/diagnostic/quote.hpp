@@ -1,6 +1,7 @@
 // The quoted, escaped one-line form of texts and paths used in diagnostics.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,6 +24,20 @@ bool stands_as_itself(char32_t scalar);
 // `escaped` between double quotes.
 std::string quote(std::string_view bytes);
 std::string quote_path(const std::filesystem::path& path);
+
+// The most bytes of a text that `quote_shortened` shows whole.
+inline constexpr std::size_t kShownWholeBytes = 4096;
+
+inline bool is_shown_whole(std::string_view bytes) {
+  return bytes.size() <= kShownWholeBytes;
+}
+
+// `quote` for a text that a message shows and that came from outside, where
+// nothing bounds its length: a line of a file can be megabytes long. A text
+// of more than kShownWholeBytes bytes shows only its first and last 256 bytes
+// or so, each cut between characters and quoted, and its length:
+// "--aaa"..."aaa" (62914560 bytes). A message shows such a text once.
+std::string quote_shortened(std::string_view bytes);
 
 // Reverses `escaped`: the bytes that produced `content`. Accepts exactly the
 // texts that `escaped` produces, each escape only where `escaped` writes it,
