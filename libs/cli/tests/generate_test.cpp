@@ -954,6 +954,58 @@ TEST(ManPage, EachSubcommandHasASubsectionNamedByItsPath) {
   EXPECT_EQ(checked_output(bash_c("groff -man -ww -z page.1", {}), scratch.path()), "");
 }
 
+// A global is described once, where it is declared; the section of each
+// subcommand below names the globals it takes, by the command that declares them.
+TEST(ManPage, GlobalsAreDescribedOnceAndNamedWhereTheyApply) {
+  const auto count = [](const std::string& page, const std::string& text) {
+    std::size_t n = 0;
+    for (auto at = page.find(text); at != std::string::npos; at = page.find(text, at + 1)) ++n;
+    return n;
+  };
+  const auto page = cli::man_page(packages_command(), "tool", "2026-01-02");
+  for (const char* help : {"Say more", "Colour the output", "Change nothing"}) {
+    EXPECT_EQ(count(page, help), 1u) << help << " in\n" << page;
+  }
+  const std::string applies =
+      ".PP\nThe global options of \\fBtool\\fR apply as well: \\fB\\-v\\fR, "
+      "\\fB\\-\\-color\\fR, \\fB\\-\\-dry\\-run\\fR.\n";
+  EXPECT_EQ(count(page, applies), 2u) << page;
+  EXPECT_LT(page.find(".SS tool install\n"), page.find(applies)) << page;
+
+  cli::Command nested("tool");
+  nested
+      .arg(cli::Arg("verbose")
+               .long_name("verbose")
+               .action(cli::ArgAction::SetTrue)
+               .global()
+               .help("Say more"))
+      .subcommand(
+          cli::Command("remote")
+              .arg(cli::Arg("force").long_name("force").action(cli::ArgAction::SetTrue).global())
+              .arg(cli::Arg("hidden").long_name("hidden").global().hidden())
+              .subcommand(cli::Command("add")));
+  nested.freeze();
+  const auto deeper = cli::man_page(nested, "tool", "2026-01-02");
+  EXPECT_NE(deeper.find(".SS tool remote add\n\\fBtool remote add\\fR [OPTIONS]\n.TP\n"
+                        "\\fB\\-h\\fR, \\fB\\-\\-help\\fR\nPrint help\n"
+                        ".PP\nThe global options of \\fBtool\\fR apply as well: "
+                        "\\fB\\-\\-verbose\\fR.\n"
+                        ".PP\nThe global options of \\fBtool remote\\fR apply as well: "
+                        "\\fB\\-\\-force\\fR.\n"),
+            std::string::npos)
+      << deeper;
+  EXPECT_EQ(count(deeper, "Say more"), 1u) << deeper;
+  EXPECT_EQ(deeper.find("hidden"), std::string::npos) << deeper;
+  Scratch scratch;
+  write(scratch.path() / "page.1", page);
+  write(scratch.path() / "deeper.1", deeper);
+  for (const char* file : {"page.1", "deeper.1"}) {
+    EXPECT_EQ(checked_output(bash_c("mandoc -T lint -W warning \"$1\"", {file}), scratch.path()),
+              "");
+    EXPECT_EQ(checked_output(bash_c("groff -man -ww -z \"$1\"", {file}), scratch.path()), "");
+  }
+}
+
 // Every text of a page carries an attempt to start a request of its own.
 TEST(ManPage, NoTextStartsARequestOrBreaksALine) {
   const std::string inject = "x\n.so secret.txt\n'so secret.txt\n\n \\\n.";
