@@ -14,7 +14,8 @@ help:
 	@echo 'make test     build with clang++, clang++ under ASan+UBSan and TSan, and g++; run every suite'
 	@echo 'make test-under-load'
 	@echo '             make test while busy loops keep every processor busy'
-	@echo 'make bench    Google Benchmark: time and heap allocations per iteration; the harness run times'
+	@echo 'make bench    Google Benchmark: time and heap allocations per iteration; the harness run times;'
+	@echo '             the instructions of a Tab in the completion scripts'
 	@echo 'make budgets  instruction counts under callgrind against their budgets'
 	@echo 'make fuzz     the fuzz targets for FUZZ_SECONDS each (default 600)'
 	@echo 'make clean    remove build/'
@@ -46,6 +47,7 @@ bench: PRESET = gcc
 bench: build
 	@build/gcc/bench/dat2krv_bench
 	@tools/harness-bench.sh build/gcc
+	@tools/completion-bench.sh build/gcc
 
 budgets: PRESET = gcc
 budgets: build

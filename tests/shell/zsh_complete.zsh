@@ -8,20 +8,10 @@
 # matches are read once the Tab key's widget has said that completion is over;
 # then Ctrl-U, which that line editor reads, clears the line for the next.
 # Every wait has a deadline that fails with what the terminal showed so far.
-zmodload zsh/zpty zsh/zselect zsh/datetime || exit 1
+driver=zsh_complete
+source ${0:A:h}/pty.zsh
 dir=$1
 shift
-readonly deadline_seconds=60
-
-work=$(mktemp -d) || exit 1
-cleanup() {
-  zpty -d shell 2>/dev/null
-  rm -rf -- $work
-}
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
 
 # The shell's own start-up file: no other start-up file is read.
 print -r -- 'setopt no_global_rcs' > $work/.zshenv
@@ -63,39 +53,14 @@ PS1='<ready-\$((6 * 7))> '
 setopt prompt_subst
 SETUP
 
-zpty shell "ZDOTDIR=${(q)work} zsh -i" || exit 1
-terminal=$REPLY
-seen=
-
-# await TEXT WHAT: reads the terminal until TEXT has appeared, or fails;
-# what came up to TEXT is used up.
-await() {
-  local chunk left
-  local -i centiseconds
-  local -F deadline=$(( EPOCHREALTIME + deadline_seconds ))
-  while [[ $seen != *"$1"* ]]; do
-    left=$(( deadline - EPOCHREALTIME ))
-    centiseconds=$(( left * 100 + 1 ))
-    if (( left <= 0 )) || ! zselect -t $centiseconds -r $terminal; then
-      print -u2 -r -- "zsh_complete: no $2 within $deadline_seconds s; the terminal showed: ${(q+)seen}"
-      exit 1
-    fi
-    if zpty -rt shell chunk; then
-      seen+=$chunk
-    elif ! zpty -t shell; then
-      print -u2 -r -- "zsh_complete: zsh ended before its $2; the terminal showed: ${(q+)seen}"
-      exit 1
-    fi
-  done
-  seen=${seen#*"$1"}
-}
+pty_start "ZDOTDIR=${(q)work} zsh -i"
 
 await '<ready-42> ' prompt
 for line; do
   : > $work/matches
-  zpty -w -n shell "$line"$'\t'
+  pty_type "$line"$'\t'
   await '<completion-42>' "end of completing ${(q+)line}"
   sort -u $work/matches
   print -r -- '<done>'
-  zpty -w -n shell $'\C-u'
+  pty_type $'\C-u'
 done

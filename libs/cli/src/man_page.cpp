@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "vennastrel/cli/entry.hpp"
 #include "vennastrel/cli/help.hpp"
@@ -212,29 +213,60 @@ std::string synopsis(const Command& command, std::string_view program) {
   return line;
 }
 
-// The arguments and then the options of a command, each an entry.
+// The arguments and then the options of a subcommand, each an entry. The
+// globals from above are described where they are declared.
 void entries(std::string& page, const Command& command) {
   for (const bool positional : {true, false}) {
     for (const auto& arg : command.args()) {
-      if (arg.is_positional() == positional && !arg.is_hidden()) argument(page, arg);
+      if (arg.is_positional() == positional && !arg.is_hidden() && !arg.is_inherited_global()) {
+        argument(page, arg);
+      }
     }
   }
 }
 
+// A command above a subcommand, and the path that names it on the page.
+struct Above {
+  const Command* command;
+  std::string path;
+};
+
+// For each command above `sub` whose globals it takes, a paragraph that
+// names them.
+std::string globals_that_apply(const Command& sub, const std::vector<Above>& above) {
+  std::string text;
+  for (const auto& [command, path] : above) {
+    std::string names;
+    for (const auto& arg : command->args()) {
+      if (!arg.is_global() || arg.is_inherited_global() || arg.is_hidden()) continue;
+      const Arg* copy = sub.find(arg.id());
+      if (!copy || !copy->is_inherited_global()) continue;
+      names += (names.empty() ? "" : ", ") + bold(display_name(arg));
+    }
+    if (!names.empty()) {
+      text += ".PP\nThe global options of " + bold(path) + " apply as well: " + names + ".\n";
+    }
+  }
+  return text;
+}
+
 // A subsection for each subcommand, and below it for each of its own, named
-// by the path to it: its about text, its synopsis and its entries. The added
-// help subcommand has none: the page is the help.
-void subcommand_sections(std::string& page, const Command& command, const std::string& program) {
+// by the path to it: its about text, its synopsis, its entries and the
+// globals it takes. The added help subcommand has none: the page is the help.
+void subcommand_sections(std::string& page, const Command& command, std::vector<Above>& above) {
   for (const Command* sub : displayed_subcommands(command)) {
     if (sub->is_help_subcommand()) continue;
-    const std::string path = program + " " + sub->name();
+    const std::string path = above.back().path + " " + sub->name();
     page += ".SS " + roff_escape_line(path) + "\n";
     const auto& about = sub->long_about().empty() ? sub->about() : sub->long_about();
     // A paragraph break only between two texts: none may follow the heading.
     if (const auto text = roff_escape(about); !text.empty()) page += text + "\n.PP\n";
     page += synopsis(*sub, path) + "\n";
     entries(page, *sub);
-    subcommand_sections(page, *sub, path);
+    page += globals_that_apply(*sub, above);
+    above.push_back({sub, path});
+    subcommand_sections(page, *sub, above);
+    above.pop_back();
   }
 }
 
@@ -298,7 +330,8 @@ std::string man_page(const Command& command, std::string_view program, std::stri
   }
   if (!command.subcommands().empty()) {
     page += ".SH COMMANDS\n";
-    subcommand_sections(page, command, std::string(program));
+    std::vector<Above> above{{&command, std::string(program)}};
+    subcommand_sections(page, command, above);
   }
   page += exit_status(command);
   if (const auto text = roff_escape_line(command.version()); !text.empty()) {

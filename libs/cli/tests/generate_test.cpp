@@ -145,6 +145,19 @@ class Shells {
   std::vector<std::vector<std::string>> offered(Shell shell, const std::string& program,
                                                 const std::string& script,
                                                 const std::vector<std::string>& lines) {
+    auto offers = listed(shell, program, script, lines);
+    for (auto& candidates : offers) {
+      for (auto& entry : candidates) entry = entry.substr(0, entry.find('\t'));
+      std::sort(candidates.begin(), candidates.end());
+    }
+    return offers;
+  }
+
+  // The candidates for each line as the shell lists them: each with a tab and
+  // its description where the shell has one.
+  std::vector<std::vector<std::string>> listed(Shell shell, const std::string& program,
+                                               const std::string& script,
+                                               const std::vector<std::string>& lines) {
     std::vector<std::string> arguments{script_file(shell, program, script, false)};
     std::string command;
     switch (shell) {
@@ -166,13 +179,33 @@ for line in $argv[2..-1]; complete -C"$line"; echo "<done>"; end)");
     std::vector<std::vector<std::string>> offers;
     for (const auto& record :
          records(checked_output(bash_c(command, arguments), play_), lines.size())) {
-      auto& candidates = offers.emplace_back();
-      for (const auto& entry : lines_of(record)) {
-        candidates.push_back(entry.substr(0, entry.find('\t')));
-      }
-      std::sort(candidates.begin(), candidates.end());
+      offers.push_back(lines_of(record));
     }
     return offers;
+  }
+
+  // The words of each line once Tab has completed it in the interactive shell
+  // with the script loaded, as the shell reads them.
+  std::vector<std::vector<std::string>> tabbed(Shell shell, const std::string& script,
+                                               const std::vector<std::string>& lines) {
+    std::vector<std::string> arguments{kDrivers / "tab_complete.zsh", name_of(shell),
+                                       script_file(shell, "tool", script, true)};
+    arguments.insert(arguments.end(), lines.begin(), lines.end());
+    std::vector<std::vector<std::string>> words;
+    for (const auto& record :
+         records(checked_output(bash_c(R"(zsh -f "$@")", arguments), play_), lines.size())) {
+      words.push_back(lines_of(record));
+    }
+    return words;
+  }
+
+  // What fish prints when it runs `code` after sourcing the script, without
+  // any start-up file.
+  std::string fish_after(const std::string& script, const std::string& code) {
+    const auto file = script_file(Shell::Fish, "tool", script, true);
+    return checked_output(
+        bash_c(fish("set -g fish_complete_path; source $argv[1]; or exit 1\n" + code), {file}),
+        play_);
   }
 
   // What the shell has registered for each program after loading its script
@@ -317,6 +350,7 @@ TEST(CompletionScript, NegationsLettersAndCountsAreOffered) {
 
 // Texts that mean something to a shell; each must come back as itself.
 const std::vector<std::string> kAwkward = {"$(touch made-by-dollar)",
+                                           "${(e)$(touch made-by-brace)}",
                                            "`touch made-by-backtick`",
                                            "*",
                                            "a b",
@@ -353,23 +387,24 @@ TEST(CompletionScript, DeclaredTextsComeBackLiterallyAndRunNothing) {
   std::sort(all.begin(), all.end());
   Shells shells;
   for (const char* file : {"a.dat", "b.dat"}) write(shells.play() / file, "");
-  expect_offers(shells, awkward_command(),
-                {
-                    {"tool --mode ", all},
-                    {"tool --mode a", {"a b", "a:b"}},
-                    {"tool --mode it\\'", {"it's"}},
-                    {"tool --mode 'a ", {"a b"}},
-                    {"tool --mode \\$", {"$(touch made-by-dollar)", "$HOME"}},
-                    {"tool --mode \\[", {"[ab]"}},
-                    // No hint: the shell's default, file names.
-                    {"tool --count ", {"a.dat", "b.dat"}},
-                    {"tool --",
-                     {"--$(touch made-by-name)", "--back\\slash", "--count", "--help", "--it's",
-                      "--mode", "--st*r", "--version"}},
-                    {"tool --it\\'s --i", {}},
-                    {"tool --it\\'s --st", {"--st*r"}},
-                    {"tool --st\\*r --b", {"--back\\slash"}},
-                });
+  expect_offers(
+      shells, awkward_command(),
+      {
+          {"tool --mode ", all},
+          {"tool --mode a", {"a b", "a:b"}},
+          {"tool --mode it\\'", {"it's"}},
+          {"tool --mode 'a ", {"a b"}},
+          {"tool --mode \\$", {"$(touch made-by-dollar)", "$HOME", "${(e)$(touch made-by-brace)}"}},
+          {"tool --mode \\[", {"[ab]"}},
+          // No hint: the shell's default, file names.
+          {"tool --count ", {"a.dat", "b.dat"}},
+          {"tool --",
+           {"--$(touch made-by-name)", "--back\\slash", "--count", "--help", "--it's", "--mode",
+            "--st*r", "--version"}},
+          {"tool --it\\'s --i", {}},
+          {"tool --it\\'s --st", {"--st*r"}},
+          {"tool --st\\*r --b", {"--back\\slash"}},
+      });
   EXPECT_EQ(entries(shells.play()), (std::set<std::string>{"a.dat", "b.dat"}));
 }
 
@@ -404,13 +439,13 @@ TEST(CompletionScript, AwkwardProgramNamesAreRegisteredAsThemselves) {
     std::vector<std::string> scripts;
     for (const auto& program : programs)
       scripts.push_back(script_for(awkward_command(), shell, program));
-    // bash names the function, zsh's table holds it, fish lists the options.
+    // bash names the function, zsh's table holds it, fish the one that offers.
     const auto sourced = shells.registrations(shell, programs, scripts, false);
     for (std::size_t i = 0; i < programs.size(); ++i) {
       const auto function = cli::completion_function_name(programs[i]);
       const auto expected = shell == Shell::Bash  ? "-F " + function + " "
                             : shell == Shell::Zsh ? function + "\n"
-                                                  : std::string("-l help");
+                                                  : "-a '(_" + function + "_offers)'";
       EXPECT_NE(sourced[i].find(expected), std::string::npos)
           << name_of(shell) << ": " << programs[i] << ":\n"
           << sourced[i];
@@ -446,6 +481,229 @@ TEST(CompletionScript, ZshAndFishCarryValueHelp) {
   EXPECT_NE(zsh.find("'it'\\''s:quote in the value'"), std::string::npos) << zsh;
   const auto fish = script_for(command, Shell::Fish);
   EXPECT_NE(fish.find("'it\\'s'\\t'quote in the value'"), std::string::npos) << fish;
+}
+
+// A package tool: a counted -v, a negatable --color and a once-only --dry-run
+// for every level, a --format of the top's own, a subcommand taking packages
+// and one taking a shell's name.
+cli::Command packages_command() {
+  cli::Command command("tool");
+  command.version("1.0")
+      .about("Manages packages")
+      .arg(cli::Arg("verbose")
+               .short_name(U'v')
+               .action(cli::ArgAction::Count)
+               .global()
+               .help("Say more"))
+      .arg(cli::Arg("color")
+               .long_name("color")
+               .negation("no-color")
+               .action(cli::ArgAction::SetTrue)
+               .global()
+               .help("Colour the output"))
+      .arg(cli::Arg("dry-run")
+               .long_name("dry-run")
+               .action(cli::ArgAction::SetTrue)
+               .global()
+               .help("Change nothing"))
+      .arg(cli::Arg("format").long_name("format").possible_values(
+          {{"json", "", false}, {"yaml", "", false}}))
+      .subcommand(cli::Command("install")
+                      .about("Install packages")
+                      .arg(cli::Arg("package")
+                               .value_name("PKG")
+                               .required()
+                               .num_values(cli::at_least(1))
+                               .action(cli::ArgAction::Append))
+                      .arg(cli::Arg("jobs").short_name(U'j').long_name("jobs").value_name("N")))
+      .subcommand(cli::Command("completion")
+                      .about("Print a completion script")
+                      .arg(cli::Arg("shell").value_name("SHELL").required().possible_values(
+                          {{"bash", "", false}, {"zsh", "", false}, {"fish", "", false}})));
+  command.freeze();
+  return command;
+}
+
+// A global given above its subcommand is given below too: one that may be
+// given once is not offered again, since the parse would reject it, while a
+// count and a negatable flag are. An option of the same name that a level
+// declares for itself is another option.
+TEST(CompletionScript, GlobalsGivenAboveCountAsGivenBelow) {
+  const auto command = packages_command();
+  EXPECT_FALSE(command.try_parse(
+      std::vector<std::string>{"tool", "--dry-run", "install", "--dry-run", "x"}));
+  Shells shells;
+  expect_offers(
+      shells, command,
+      {
+          {"tool --dry-run install --d", {}},
+          {"tool --dry-run install -",
+           {"--color", "--help", "--jobs", "--no-color", "--version", "-V", "-h", "-j", "-v"}},
+          {"tool install --dry-run --d", {}},
+          {"tool -v --no-color completion --c", {"--color"}},
+          {"tool -v completion -v", {"-v"}},
+      });
+  // A global declared below the top, and a name that two levels declare each for itself.
+  cli::Command nested("tool");
+  nested.arg(cli::Arg("force").long_name("force").action(cli::ArgAction::SetTrue))
+      .subcommand(
+          cli::Command("sub")
+              .arg(cli::Arg("force").long_name("force").action(cli::ArgAction::SetTrue))
+              .arg(cli::Arg("deep").long_name("deep").action(cli::ArgAction::SetTrue).global())
+              .subcommand(cli::Command("leaf")));
+  expect_offers(shells, nested,
+                {
+                    {"tool --force sub --f", {"--force"}},
+                    {"tool sub --deep leaf --d", {}},
+                    {"tool sub leaf --d", {"--deep"}},
+                });
+}
+
+// Where a value goes to a positional, its possible values: the word goes to
+// the first positional not yet full, and past the last nothing is offered.
+TEST(CompletionScript, PositionalsOfferTheirPossibleValues) {
+  Shells shells;
+  write(shells.play() / "a.txt", "");
+  expect_offers(shells, packages_command(),
+                {
+                    {"tool completion ", {"bash", "fish", "zsh"}},
+                    {"tool -v completion z", {"zsh"}},
+                    {"tool completion --color ", {"bash", "fish", "zsh"}},
+                    {"tool completion -- ", {"bash", "fish", "zsh"}},
+                    {"tool completion bash ", {}},
+                    {"tool install ", {"a.txt"}},
+                    {"tool install a.txt -j 2 ", {"a.txt"}},
+                    {"tool -- ", {}},  // the top has no positional
+                });
+  cli::Command steps("tool");
+  steps
+      .arg(cli::Arg("action").required().possible_values(
+          {{"start", "", false}, {"stop", "", false}}))
+      .arg(cli::Arg("file").required())
+      .arg(cli::Arg("speed").possible_values({{"fast", "", false}, {"slow", "", false}}))
+      .arg(
+          cli::Arg("mode").long_name("mode").possible_values({{"a", "", false}, {"b", "", false}}));
+  expect_offers(shells, steps,
+                {
+                    {"tool ", {"start", "stop"}},
+                    {"tool --mode a st", {"start", "stop"}},
+                    {"tool start ", {"a.txt"}},
+                    {"tool start a.txt ", {"fast", "slow"}},
+                    {"tool start --mode b a.txt s", {"slow"}},
+                    {"tool start a.txt fast ", {}},
+                    {"tool -- st", {"start", "stop"}},
+                });
+}
+
+// zsh and fish show each subcommand with its about text.
+TEST(CompletionScript, ZshAndFishDescribeSubcommands) {
+  const std::vector<std::pair<std::string, std::string>> described = {
+      {"install", "Install packages"},
+      {"completion", "Print a completion script"},
+      {"help", "Print this message or the help of the given subcommand(s)"}};
+  Shells shells;
+  for (const auto shell : {Shell::Zsh, Shell::Fish}) {
+    const auto listed = shells.listed(shell, "tool", script_for(packages_command(), shell),
+                                      {"tool ", "tool help "});
+    for (std::size_t line = 0; line < listed.size(); ++line) {
+      for (const auto& subcommand : described) {
+        const auto& name = subcommand.first;
+        if (line == 1 && name == "help") continue;
+        const bool shown =
+            std::any_of(listed[line].begin(), listed[line].end(), [&](const std::string& entry) {
+              return entry.starts_with(subcommand.first + "\t") &&
+                     entry.find(subcommand.second) != std::string::npos;
+            });
+        EXPECT_TRUE(shown) << name_of(shell) << ": " << name << " in "
+                           << ::testing::PrintToString(listed[line]);
+      }
+    }
+  }
+}
+
+// A name holding "*" or "?" matches only itself, as the parse takes it.
+TEST(CompletionScript, NamesWithPatternCharactersMatchOnlyThemselves) {
+  cli::Command command("tool");
+  command.arg(cli::Arg("level").long_name("level?"))
+      .arg(cli::Arg("levelx").long_name("levelX").action(cli::ArgAction::SetTrue))
+      .subcommand(cli::Command("a*").arg(
+          cli::Arg("star").long_name("star").action(cli::ArgAction::SetTrue)))
+      .subcommand(cli::Command("abc").arg(
+          cli::Arg("plain").long_name("plain").action(cli::ArgAction::SetTrue)));
+  Shells shells;
+  expect_offers(shells, command,
+                {
+                    {"tool abc --", {"--help", "--plain"}},
+                    {"tool a\\* --", {"--help", "--star"}},
+                    // --levelX takes no value: abc is the subcommand.
+                    {"tool --levelX abc --p", {"--plain"}},
+                    {"tool --level\\? x abc --p", {"--plain"}},
+                });
+}
+
+// However many subcommands and options a command has, fish reads the words
+// of the line once for each line completed.
+TEST(CompletionScript, FishReadsTheWordsOfTheLineOncePerTab) {
+  cli::Command command("tool");
+  for (int s = 0; s < 30; ++s) {
+    cli::Command sub("sub" + std::to_string(s));
+    for (int o = 0; o < 20; ++o) {
+      cli::Arg option("opt" + std::to_string(o));
+      option.long_name("opt" + std::to_string(o));
+      if (o % 2 == 1) option.action(cli::ArgAction::SetTrue);
+      sub.arg(std::move(option));
+    }
+    command.subcommand(std::move(sub));
+  }
+  Shells shells;
+  const auto output = shells.fish_after(script_for(command, Shell::Fish), R"(set -g reads 0
+function commandline
+    string match -qr -- '^(-[a-zA-Z]*o|--tokeni[sz]e$)' $argv; and set reads (math $reads + 1)
+    builtin commandline $argv
+end
+complete -C"tool sub29 --opt0 x --opt3 --opt1"
+echo "reads: $reads")");
+  EXPECT_NE(output.find("--opt1\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("--opt19\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("reads: 1\n"), std::string::npos) << output;
+}
+
+// Tab puts every declared text on the line so that the shell reads it back
+// as that text, whatever it holds and however the word was begun, and runs
+// nothing.
+TEST(CompletionScript, TabPutsDeclaredTextsOnTheLineAsThemselves) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"tool --mode \\$\\(", {"--mode", "$(touch made-by-dollar)"}},
+      {"tool --mode \\$\\{", {"--mode", "${(e)$(touch made-by-brace)}"}},
+      {"tool --mode \\$H", {"--mode", "$HOME"}},
+      {"tool --mode \"\\$(", {"--mode", "$(touch made-by-dollar)"}},
+      {"tool --mode '$(", {"--mode", "$(touch made-by-dollar)"}},
+      {"tool --mode \\`", {"--mode", "`touch made-by-backtick`"}},
+      {"tool --mode \\;", {"--mode", ";touch made-by-semicolon"}},
+      {"tool --mode it", {"--mode", "it's"}},
+      {"tool --mode 'it", {"--mode", "it's"}},
+      {"tool --mode \\!", {"--mode", "!"}},
+      {"tool --mode \\*", {"--mode", "*"}},
+      {"tool --mode \\[", {"--mode", "[ab]"}},
+      {"tool --mode \\~", {"--mode", "~"}},
+      {"tool --mode \"a ", {"--mode", "a b"}},
+      {"tool --\\$", {"--$(touch made-by-name)"}},
+      {"tool --st", {"--st*r"}},
+      {"tool --it", {"--it's"}},
+      {"tool --back", {"--back\\slash"}},
+  };
+  std::vector<std::string> lines;
+  for (const auto& [line, words] : cases) lines.push_back(line);
+  Shells shells;
+  for (const auto shell : kShells) {
+    const auto tabbed = shells.tabbed(shell, script_for(awkward_command(), shell), lines);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      auto expected = cases[i].second;
+      expected.insert(expected.begin(), "tool");
+      EXPECT_EQ(tabbed[i], expected) << name_of(shell) << ": " << lines[i];
+    }
+  }
+  EXPECT_TRUE(entries(shells.play()).empty());
 }
 
 TEST(RoffEscape, KeepsTextLiteral) {
@@ -588,6 +846,7 @@ const std::vector<std::pair<std::string, Candidates>> kSubcommandLines = {
     {"tool commit -m ", {"a.txt"}},  // no hint: file names
     {"tool commit -m remote --", {"--file", "--help", "--verbose", "--version"}},
     {"tool remote add origin ", {"a.txt"}},
+    {"tool remote add origin url ", {}},  // past the last positional
     {"tool -h ", {}},
     {"tool remote -h --", {}},
     {"tool --", {"--help", "--verbose", "--version"}},
@@ -693,6 +952,58 @@ TEST(ManPage, EachSubcommandHasASubsectionNamedByItsPath) {
   write(scratch.path() / "page.1", page);
   EXPECT_EQ(checked_output(bash_c("mandoc -T lint -W warning page.1", {}), scratch.path()), "");
   EXPECT_EQ(checked_output(bash_c("groff -man -ww -z page.1", {}), scratch.path()), "");
+}
+
+// A global is described once, where it is declared; the section of each
+// subcommand below names the globals it takes, by the command that declares them.
+TEST(ManPage, GlobalsAreDescribedOnceAndNamedWhereTheyApply) {
+  const auto count = [](const std::string& page, const std::string& text) {
+    std::size_t n = 0;
+    for (auto at = page.find(text); at != std::string::npos; at = page.find(text, at + 1)) ++n;
+    return n;
+  };
+  const auto page = cli::man_page(packages_command(), "tool", "2026-01-02");
+  for (const char* help : {"Say more", "Colour the output", "Change nothing"}) {
+    EXPECT_EQ(count(page, help), 1u) << help << " in\n" << page;
+  }
+  const std::string applies =
+      ".PP\nThe global options of \\fBtool\\fR apply as well: \\fB\\-v\\fR, "
+      "\\fB\\-\\-color\\fR, \\fB\\-\\-dry\\-run\\fR.\n";
+  EXPECT_EQ(count(page, applies), 2u) << page;
+  EXPECT_LT(page.find(".SS tool install\n"), page.find(applies)) << page;
+
+  cli::Command nested("tool");
+  nested
+      .arg(cli::Arg("verbose")
+               .long_name("verbose")
+               .action(cli::ArgAction::SetTrue)
+               .global()
+               .help("Say more"))
+      .subcommand(
+          cli::Command("remote")
+              .arg(cli::Arg("force").long_name("force").action(cli::ArgAction::SetTrue).global())
+              .arg(cli::Arg("hidden").long_name("hidden").global().hidden())
+              .subcommand(cli::Command("add")));
+  nested.freeze();
+  const auto deeper = cli::man_page(nested, "tool", "2026-01-02");
+  EXPECT_NE(deeper.find(".SS tool remote add\n\\fBtool remote add\\fR [OPTIONS]\n.TP\n"
+                        "\\fB\\-h\\fR, \\fB\\-\\-help\\fR\nPrint help\n"
+                        ".PP\nThe global options of \\fBtool\\fR apply as well: "
+                        "\\fB\\-\\-verbose\\fR.\n"
+                        ".PP\nThe global options of \\fBtool remote\\fR apply as well: "
+                        "\\fB\\-\\-force\\fR.\n"),
+            std::string::npos)
+      << deeper;
+  EXPECT_EQ(count(deeper, "Say more"), 1u) << deeper;
+  EXPECT_EQ(deeper.find("hidden"), std::string::npos) << deeper;
+  Scratch scratch;
+  write(scratch.path() / "page.1", page);
+  write(scratch.path() / "deeper.1", deeper);
+  for (const char* file : {"page.1", "deeper.1"}) {
+    EXPECT_EQ(checked_output(bash_c("mandoc -T lint -W warning \"$1\"", {file}), scratch.path()),
+              "");
+    EXPECT_EQ(checked_output(bash_c("groff -man -ww -z \"$1\"", {file}), scratch.path()), "");
+  }
 }
 
 // Every text of a page carries an attempt to start a request of its own.

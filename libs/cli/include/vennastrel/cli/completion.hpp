@@ -32,13 +32,17 @@ std::string completion_function_name(std::string_view program);
 // option after it, what its value hint asks for for the value of an option
 // without possible values (files, folders, commands, hosts, users; nothing for
 // Other and Url; files for Unknown), the subcommands' names where a value
-// would go and then the options of the subcommand named, for positionals what
-// the first positional's hint asks for, only file names after a lone "--",
-// nothing after a flag that shows the help or the version, and no option that
-// may not be repeated twice. Every declared text is quoted for the shell and offered
-// literally; names and values with control characters are not offered.
-// For zsh the script is a completion function file (#compdef) that can also
-// be sourced; for bash and fish it registers itself when sourced.
+// would go and then the options of the subcommand named, for a positional its
+// possible values or what its hint asks for (the word going to the first
+// positional not yet full; past the last, nothing), only what the positionals
+// take after a lone "--", nothing after a flag that shows the help or the
+// version, and no option that may not be repeated twice, a global given above
+// its subcommand included. Every declared text is compared literally and put
+// on the line quoted so that the command receives it as declared; names and
+// values with control characters are not offered. For zsh the script is a
+// completion function file (#compdef) that can also be sourced; for bash and
+// fish it registers itself when sourced. fish asks one function for every
+// candidate, which reads the line once for each line completed.
 // Fails with completion_program_problem()'s reason.
 fallible::Result<std::string, std::string> completion_script(const Command& command, Shell shell,
                                                              std::string_view program);
