@@ -820,11 +820,14 @@ class Parser {
     return false;
   }
 
+  // Runs after the defaults: a flag's own false or 0 does not give a required flag.
   bool check_required() {
     std::vector<std::string> missing;
     std::vector<std::string> used;
     for (const auto& arg : args_) {
-      if (!arg.is_required() || matches_.contains(arg.id())) continue;
+      if (!arg.is_required()) continue;
+      const auto* entry = matches_.find(arg.id());
+      if (entry && (entry->source != ValueSource::Default || !arg.is_flag())) continue;
       if (missing.empty()) used = used_ids();
       missing.push_back(display_form(arg));
       used.push_back(arg.id());
