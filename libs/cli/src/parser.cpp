@@ -329,14 +329,15 @@ class Parser {
     return run;
   }
 
-  // Whether a command above, on the path to this one, holds values of `id`
-  // already: a global given again below it.
-  bool given_above(std::string_view id) const {
+  // The matches of the nearest command above, on the path to this one, that
+  // holds values of `id` already: a global given above this command; else null.
+  const Matches* holder_above(std::string_view id) const {
     for (const Parser* parser = above_; parser; parser = parser->above_) {
-      if (parser->matches_.contains(id)) return true;
+      if (parser->matches_.contains(id)) return &parser->matches_;
     }
-    return false;
+    return nullptr;
   }
+  bool given_above(std::string_view id) const { return holder_above(id) != nullptr; }
 
   bool awaits_option_value() const {
     return run_ && !args_[run_->arg].is_positional() && run_->values < run_->max;
@@ -385,13 +386,19 @@ class Parser {
       auto* from = found.find(arg.id());
       if (!from) continue;
       if (auto* to = matches_.find(arg.id())) {
-        // Given on both sides of the subcommand's name.
-        if (!arg.accumulates()) {
+        // Given on both sides of the subcommand's name, the later word below:
+        // values gather, counts add up, and a negatable flag is as it was left.
+        if (arg.accumulates()) {
+          to->values.append_from(from->values);
+        } else if (arg.action() == ArgAction::Count) {
+          to->values.as<std::size_t>()->front() += from->values.as<std::size_t>()->front();
+        } else if (arg.action() == ArgAction::SetTrue && !arg.negation().empty()) {
+          to->values.as<bool>()->front() = from->values.as<bool>()->front();
+        } else {
           stop_ = Error::argument_conflict(display_form(arg), display_form(arg))
                       .bind(sub, found.program_name());
           return true;
         }
-        to->values.append_from(from->values);
       } else {
         matches_.entries_.push_back(std::move(*from));
       }
@@ -693,14 +700,20 @@ class Parser {
   }
 
   // Whether the command line or the environment gave the argument; a flag
-  // counts only when it is on. Defaults are not applied yet.
+  // counts only when it is on. Defaults are not applied yet. A global given
+  // above this command counts too: its values wait in the matches above
+  // until this parse is over.
   bool given(const Arg& arg) const {
-    if (!matches_.contains(arg.id())) return false;
+    const Matches* holder = &matches_;
+    if (!matches_.contains(arg.id())) {
+      holder = arg.is_inherited_global() ? holder_above(arg.id()) : nullptr;
+      if (!holder) return false;
+    }
     switch (arg.action()) {
       case ArgAction::SetTrue:
-        return *matches_.get_one<bool>(arg.id());
+        return *holder->get_one<bool>(arg.id());
       case ArgAction::Count:
-        return *matches_.get_one<std::size_t>(arg.id()) > 0;
+        return *holder->get_one<std::size_t>(arg.id()) > 0;
       case ArgAction::Set:
       case ArgAction::Append:
       case ArgAction::Help:
@@ -729,13 +742,19 @@ class Parser {
     }
   }
 
+  // A global given above stands before all of this command's part of the
+  // line (given_at 0), and its usage line shows it as given.
   bool conflict(const Arg& a, const Arg& b) {
     const bool a_first = given_at(a) <= given_at(b);
     const Arg& later = a_first ? b : a;
     const Arg& prior = a_first ? a : b;
     auto error = Error::argument_conflict(display_form(later), display_form(prior));
     tip_environment(error, {&later, &prior});
-    return stop(std::move(error).with_usage(used_ids()));
+    auto used = used_ids();
+    for (const Arg* side : {&prior, &later}) {
+      if (!matches_.contains(side->id()) && side->is_inherited_global()) used.push_back(side->id());
+    }
+    return stop(std::move(error).with_usage(std::move(used)));
   }
 
   // Relations between given arguments, then the groups' rules.

@@ -47,6 +47,8 @@ Command vcs_command() {
                .value_name("KEY=VALUE")
                .action(ArgAction::Append)
                .global())
+      .arg(Arg("quiet").short_name(U'q').long_name("quiet").action(ArgAction::Count).global())
+      .arg(Arg("color").long_name("color").negation("no-color").action(ArgAction::SetTrue).global())
       .subcommand(std::move(remote))
       .subcommand(Command("commit")
                       .about("Record changes")
@@ -88,6 +90,9 @@ std::string read(const cli::Matches& top, std::size_t depth, const std::string& 
   if (!matches->contains(id)) return "-";
   if (cli::stored_value_type(*arg) == typeid(bool)) {
     return *matches->get_one<bool>(id) ? "true" : "false";
+  }
+  if (cli::stored_value_type(*arg) == typeid(std::size_t)) {
+    return std::to_string(*matches->get_one<std::size_t>(id));
   }
   std::string joined;
   for (const auto& value : *matches->get_many<std::string>(id)) {
@@ -133,6 +138,15 @@ TEST(Subcommands, ChooseAPathAndReadValuesAtEachLevel) {
        "remote add",
        {{0, "verbose", "true"}, {1, "verbose", "-"}, {2, "verbose", "-"}}},
       {line({"remote", "-v", "add", "o", "u"}), "remote add", {{0, "verbose", "true"}}},
+      // A count adds up over the levels, and a negatable flag is as the last word left it.
+      {line({"-q", "remote", "-qq", "add", "--quiet", "o", "u"}),
+       "remote add",
+       {{0, "quiet", "4"}, {1, "quiet", "-"}, {2, "quiet", "-"}}},
+      {line({"--no-color", "remote", "add", "o", "u", "--color"}),
+       "remote add",
+       {{0, "color", "true"}, {2, "color", "-"}}},
+      {line({"--color", "commit", "-m", "x", "--no-color"}), "commit", {{0, "color", "false"}}},
+      {line({"status"}), "status", {{0, "quiet", "0"}, {0, "color", "false"}}},
       // One that accumulates gathers its values from every level in line order.
       {line({"-c", "a=1", "remote", "-c", "b=2", "add", "--config=c=3", "o", "u"}),
        "remote add",
