@@ -121,6 +121,32 @@ TEST(Parse, FailuresOfEachKind) {
   }
 }
 
+// One rule for the usage line of an unknown argument, long or short: the
+// options given before it and the one the tip suggests stand in place of
+// "[OPTIONS]"; positional values given count for nothing, as every
+// positional is shown anyway.
+TEST(Parse, UsageLinesOfUnknownArgumentsFollowOneRule) {
+  const std::string general = "Usage: tool [OPTIONS] <INPUT> [REST]...\n";
+  const std::string level = "Usage: tool --level <N> <INPUT> [REST]...\n";
+  const struct {
+    std::initializer_list<const char*> elements;
+    std::string usage;
+  } cases[] = {
+      {{"tool", "--bogus", "in"}, general},          {{"tool", "-x", "in"}, general},
+      {{"tool", "in", "--bogus"}, general},          {{"tool", "in", "-x"}, general},
+      {{"tool", "-l", "2", "--bogus", "in"}, level}, {{"tool", "-l", "2", "-x", "in"}, level},
+      {{"tool", "in", "--levl", "2"}, level},
+  };
+  for (const auto& c : cases) {
+    auto matches = parse(c.elements);
+    const auto shown =
+        testing::PrintToString(std::vector<std::string>(c.elements.begin(), c.elements.end()));
+    ASSERT_FALSE(matches) << shown;
+    const auto text = cli::plain_text(matches.error().render());
+    EXPECT_NE(text.find("\n\n" + c.usage), std::string::npos) << shown << "\n" << text;
+  }
+}
+
 TEST(Parse, SurplusValueWithoutPositionalIsUnknownWithoutTip) {
   cli::Command command("one");
   command.arg(cli::Arg("only").required()).freeze();

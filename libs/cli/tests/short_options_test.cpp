@@ -67,11 +67,12 @@ TEST(ShortOptions, WrongLettersAndValuesSayWhatIsWrong) {
     cli::ErrorKind kind;
     std::string text;
   } cases[] = {
-      // The tip passes the whole group as a value, not the one letter.
+      // The tip passes the whole group as a value, not the one letter; the
+      // usage shows the letters given before it.
       {{"pack", "-vqx"},
        cli::ErrorKind::UnknownArgument,
        "error: unexpected argument \"-q\" found\n\n  tip: to pass '-vqx' as a value, use '-- "
-       "-vqx'\n\nUsage: pack [OPTIONS] [FILE]" +
+       "-vqx'\n\nUsage: pack --verbose [FILE]" +
            more},
       {{"pack", "-q"},
        cli::ErrorKind::UnknownArgument,
