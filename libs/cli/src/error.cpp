@@ -88,8 +88,7 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
   const auto value = diagnostic::quote(facts.value.value_or(""));
   switch (kind) {
     case ErrorKind::InvalidValue:
-      // An empty variable is a value given, not one missing.
-      if (facts.value && facts.value->empty() && facts.variable.empty()) {
+      if (!facts.value) {
         out.append("a value is required for ");
         append_argument(out, styles, facts.argument);
         out.append(" but none was supplied");
@@ -249,6 +248,13 @@ Error Error::invalid_value(std::string argument, std::string value,
   Error error(ErrorKind::InvalidValue, std::move(facts));
   error.suggest_similar();
   return error;
+}
+
+Error Error::missing_value(std::string argument, std::vector<std::string> valid_values) {
+  ErrorFacts facts;
+  facts.argument = std::move(argument);
+  facts.valid_values = std::move(valid_values);
+  return Error(ErrorKind::InvalidValue, std::move(facts));
 }
 
 void Error::suggest_similar() {

@@ -540,7 +540,7 @@ class Parser {
     const auto min = arg.num_values().min;
     if (run.values >= min) return false;
     if (run.values == 0) {
-      return stop(Error::invalid_value(display_form(arg), "", arg.visible_possible_values()));
+      return stop(Error::missing_value(display_form(arg), arg.visible_possible_values()));
     }
     return stop(Error::too_few_values(display_form(arg), min, run.values));
   }

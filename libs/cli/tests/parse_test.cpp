@@ -110,6 +110,26 @@ TEST(Parse, FailuresOfEachKind) {
       {{"tool", "--=", "in"}, ErrorKind::UnknownArgument, "\"--=\" found"},
       {{"tool", "in", "\xFF"}, ErrorKind::InvalidUtf8, "invalid UTF-8"},
       {{"tool", "-l"}, ErrorKind::InvalidValue, "a value is required for '--level <N>'"},
+      // The empty text is a value, attached or not, which its parser takes or refuses.
+      {{"tool", "--level=", "in"},
+       ErrorKind::ValueValidation,
+       "error: invalid value \"\" for '--level <N>': not a number\n"},
+      {{"tool", "-l=", "in"},
+       ErrorKind::ValueValidation,
+       "error: invalid value \"\" for '--level <N>': not a number\n"},
+      {{"tool", "--level", "", "in"},
+       ErrorKind::ValueValidation,
+       "error: invalid value \"\" for '--level <N>': not a number\n"},
+      {{"tool", "--mode=", "in"},
+       ErrorKind::InvalidValue,
+       "error: invalid value \"\" for '--mode <mode>'\n  [possible values: fast, slow]\n"},
+      {{"tool", "--mode", "", "in"},
+       ErrorKind::InvalidValue,
+       "error: invalid value \"\" for '--mode <mode>'\n  [possible values: fast, slow]\n"},
+      {{"tool", "in", "--mode"},
+       ErrorKind::InvalidValue,
+       "error: a value is required for '--mode <mode>' but none was supplied\n  [possible "
+       "values: fast, slow]\n"},
   };
   for (const auto& c : cases) {
     auto matches = parse(c.elements);
@@ -119,6 +139,12 @@ TEST(Parse, FailuresOfEachKind) {
     const auto text = cli::plain_text(matches.error().render());
     EXPECT_NE(text.find(c.fragment), std::string::npos) << shown << ": " << text;
   }
+}
+
+TEST(Parse, AnEmptyAttachedValueThatItsParserTakesIsAValue) {
+  auto matches = parse({"tool", "--tag=", "-t=", "in"});
+  ASSERT_TRUE(matches) << diagnostic_form(matches.error());
+  EXPECT_EQ(strings(*matches, "tag"), (std::vector<std::string>{"", ""}));
 }
 
 // One rule for the usage line of an unknown argument, long or short: the

@@ -45,7 +45,7 @@ enum class ColorChoice { Auto, Always, Never };
 struct ErrorFacts {
   std::string argument;              // display form of the argument concerned
   std::string prior_argument;        // for a conflict: the argument given earlier
-  std::optional<std::string> value;  // the offending value (valid UTF-8)
+  std::optional<std::string> value;  // the offending value (valid UTF-8); none for a missing one
   // A response file's errors, to keep errors small (every parse carries the
   // room for one): `value` holds the file's path, `prior_argument` the path
   // of the file whose line named it, empty for the command line.
@@ -66,6 +66,9 @@ class Error {
  public:
   static Error invalid_value(std::string argument, std::string value,
                              std::vector<std::string> valid_values);
+  // An option given without its value: of kind InvalidValue, without a value.
+  // The empty text ("--jobs=", "--jobs ''") is a value, for invalid_value.
+  static Error missing_value(std::string argument, std::vector<std::string> valid_values);
   static Error unknown_argument(std::string element);
   static Error invalid_utf8();
   static Error too_few_values(std::string argument, std::size_t min, std::size_t actual);
