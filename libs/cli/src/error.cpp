@@ -111,11 +111,18 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
       append_list(out, styles, "subcommands", facts.valid_values);
       return;
     case ErrorKind::InvalidUtf8:
-      if (facts.variable.empty()) {
-        out.append("invalid UTF-8 was detected in one or more arguments");
-      } else {
+      if (!facts.variable.empty()) {
         out.append("invalid UTF-8 was detected in the environment variable ");
         append_argument(out, styles, facts.variable);
+      } else if (facts.position > 0) {
+        // The value is escaped already.
+        out.append("invalid UTF-8 was detected in argument ")
+            .append(std::to_string(facts.position))
+            .append(": \"")
+            .append(facts.value.value_or(""))
+            .append("\"");
+      } else {
+        out.append("invalid UTF-8 was detected in one or more arguments");
       }
       return;
     case ErrorKind::TooFewValues:
@@ -270,6 +277,13 @@ Error Error::unknown_argument(std::string element) {
 
 Error Error::invalid_utf8() {
   return Error(ErrorKind::InvalidUtf8, {});
+}
+
+Error Error::invalid_utf8_in(std::string argument, std::size_t position) {
+  ErrorFacts facts;
+  facts.value = std::move(argument);
+  facts.position = position;
+  return Error(ErrorKind::InvalidUtf8, std::move(facts));
 }
 
 Error Error::too_few_values(std::string argument, std::size_t min, std::size_t actual) {

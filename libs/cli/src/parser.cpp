@@ -19,6 +19,7 @@
 // plain value never builds or moves an error.
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "vennastrel/cli/command.hpp"
 #include "vennastrel/cli/detail/similar.hpp"
@@ -176,7 +177,7 @@ class Parser {
   Parser& operator=(const Parser&) = delete;
 
   fallible::Result<Matches, Error> parse(std::span<const std::string> elements) {
-    element_count_ = elements.size();
+    elements_ = elements;
     if (later_positional_is_required()) {
       PositionalValueCounter counter(command_);
       read_elements(command_, elements, counter);
@@ -325,7 +326,7 @@ class Parser {
                                      [&] { return run.parser->make_values(); });
     // A run cannot be longer than the command line, so room for that many
     // values at once spares a long run its growing and moving.
-    if (run.store->empty()) run.store->reserve(std::min(run.max, element_count_));
+    if (run.store->empty()) run.store->reserve(std::min(run.max, elements_.size()));
     return run;
   }
 
@@ -370,6 +371,7 @@ class Parser {
     if (chosen_->is_help_subcommand()) return show_help_of(rest);
     Parser below(*chosen_, std::move(program), environment_);
     below.above_ = this;
+    below.first_position_ = first_position_ + at;
     auto found = below.parse(rest);
     if (!found) {
       stop_ = std::move(found).error();
@@ -519,13 +521,28 @@ class Parser {
     const Arg& arg = args_[run_->arg];
     ++run_->values;
     if (auto error = run_->parser->parse_into(command_, arg, raw, *run_->store)) {
-      return stop(std::move(*error));
+      return value_error(std::move(*error), raw);
     }
     // An option's run ends when it is full; a positional's run stays open
     // until the next option, or a value that finds it full, so that its length
     // is checked against the minimum then.
     if (!arg.is_positional() && run_->values >= run_->max) run_.reset();
     return false;
+  }
+
+  // A value the argument's parser refused. Invalid UTF-8 is stated by the
+  // text check, which knows nothing of the line: the error names the element
+  // that holds the value, and where it stands.
+  [[gnu::noinline]] bool value_error(Error error, std::string_view raw) {
+    if (error.kind() == ErrorKind::InvalidUtf8 && error.facts().variable.empty()) {
+      const std::less<const char*> before;
+      for (std::size_t i = 1; i < elements_.size(); ++i) {
+        const char* start = elements_[i].data();
+        if (before(raw.data(), start) || before(start + elements_[i].size(), raw.data())) continue;
+        return stop(Error::invalid_utf8_in(diagnostic::escaped(elements_[i]), first_position_ + i));
+      }
+    }
+    return stop(std::move(error));
   }
 
   // Checks the run of values that the current element ends.
@@ -868,7 +885,8 @@ class Parser {
   std::vector<Occurrence> spilled_occurrences_;
   Occurrence* occurrences_ = inline_occurrences_.data();
   std::size_t used_count_ = 0;
-  std::size_t element_count_ = 0;
+  std::span<const std::string> elements_;  // the program path or the subcommand's name first
+  std::size_t first_position_ = 0;         // the place of elements_[0] in the whole argument list
   std::optional<Run> run_;
   std::size_t positional_cursor_ = 0;
   // Values still to come that go to positionals, when counted; else unbounded.

@@ -108,7 +108,16 @@ TEST(Parse, FailuresOfEachKind) {
       {{"tool", "--=full", "in"}, ErrorKind::UnknownArgument, "\"--=full\" found"},
       {{"tool", "--=full", "in"}, ErrorKind::UnknownArgument, "as a value, use '-- --=full'"},
       {{"tool", "--=", "in"}, ErrorKind::UnknownArgument, "\"--=\" found"},
-      {{"tool", "in", "\xFF"}, ErrorKind::InvalidUtf8, "invalid UTF-8"},
+      // Invalid UTF-8 names the argument that holds it, escaped, and its place.
+      {{"tool", "in", "\xFF"},
+       ErrorKind::InvalidUtf8,
+       "invalid UTF-8 was detected in argument 2: \"\\xFF\"\n"},
+      {{"tool", "--tag=a\x80\x1b", "in"},
+       ErrorKind::InvalidUtf8,
+       "invalid UTF-8 was detected in argument 1: \"--tag=a\\x80\\u{1b}\"\n"},
+      {{"tool", "-vt", "\xC3", "in"},
+       ErrorKind::InvalidUtf8,
+       "invalid UTF-8 was detected in argument 2: \"\\xC3\"\n"},
       {{"tool", "-l"}, ErrorKind::InvalidValue, "a value is required for '--level <N>'"},
       // The empty text is a value, attached or not, which its parser takes or refuses.
       {{"tool", "--level=", "in"},

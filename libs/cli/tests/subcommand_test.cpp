@@ -225,6 +225,11 @@ TEST(Subcommands, ErrorsStateTheirFactsWithTheSubcommandsUsage) {
        "error: unrecognized subcommand \"ad\"\n\n  tip: a similar subcommand exists: "
        "'add'\n\nUsage: tool remote [OPTIONS] <COMMAND>" +
            kMore},
+      // Invalid UTF-8 is placed in the whole line.
+      {line({"-v", "remote", "add", "o", "u\xFF"}), ErrorKind::InvalidUtf8,
+       "error: invalid UTF-8 was detected in argument 5: \"u\\xFF\"\n\nUsage: tool remote add "
+       "[OPTIONS] <NAME> <URL>" +
+           kMore},
       {line({"remote", "add", "o", "u", "-V"}), ErrorKind::DisplayVersion, "tool remote add 2.0\n"},
       {line({"commit", "--version"}), ErrorKind::DisplayVersion, "tool commit 0.9\n"},
       {line({"-V", "commit"}), ErrorKind::DisplayVersion, "tool 2.0\n"},
