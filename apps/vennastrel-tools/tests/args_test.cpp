@@ -192,6 +192,11 @@ TEST(ParseCommandLine, Failures) {
        ErrorKind::UnknownArgument,
        {"\"--boot\"", "'--boot-landblock'",
         "Usage: dat2krv --boot-landblock <BOOT_LANDBLOCK> <[NAMESPACE"}},
+      // Its names, as its values, are suggested by similarity alone.
+      {list({"dat2krv", "--PROFILE", "full", "a", "b"}),
+       ErrorKind::UnknownArgument,
+       {"tip: to pass '--PROFILE' as a value, use '-- --PROFILE'", kUsageWithOptions},
+       {"similar"}},
       {list({"dat2krv", "--bogus", "a", "b"}),
        ErrorKind::UnknownArgument,
        {"\"--bogus\"", "tip: to pass '--bogus' as a value, use '-- --bogus'", kUsageWithOptions},

@@ -265,8 +265,19 @@ Error Error::missing_value(std::string argument, std::vector<std::string> valid_
 }
 
 void Error::suggest_similar() {
-  const auto similar = detail::similar_candidates(*facts_.value, facts_.valid_values);
-  if (!similar.empty()) suggestion_ = similar.back();
+  if (auto suggestion = detail::suggestion_for(*facts_.value, facts_.valid_values, false)) {
+    suggestion_ = std::move(*suggestion);
+  }
+}
+
+void Error::suggest_case_variant() {
+  const auto& typed = *facts_.value;
+  for (const auto& valid : facts_.valid_values) {
+    if (valid != typed && detail::equal_but_for_case(valid, typed)) {
+      suggestion_ = valid;
+      return;
+    }
+  }
 }
 
 Error Error::unknown_argument(std::string element) {
@@ -419,6 +430,12 @@ Error& Error::bind(const Command& command, std::string_view program) & {
   styles_ = command.styles();
   color_ = command.color();
   if (display_) return *this;
+  // Whether a case variant comes first is the command's choice, known only now.
+  const bool lists_choices =
+      kind_ == ErrorKind::InvalidValue || kind_ == ErrorKind::InvalidSubcommand;
+  if (lists_choices && facts_.value && !facts_.message && command.suggests_case_variants()) {
+    suggest_case_variant();
+  }
   help_flag_ = command.help_flag();
   if (facts_.used) {
     usage_ = titled_usage_text(command, *facts_.used, program);

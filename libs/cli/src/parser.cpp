@@ -285,14 +285,12 @@ class Parser {
       if (arg.long_name()) candidates.push_back(*arg.long_name());
       if (!arg.negation().empty()) candidates.push_back(arg.negation());
     }
-    const auto similar = detail::similar_candidates(typed, candidates);
-    std::optional<std::size_t> suggested;
-    if (!similar.empty()) {
-      const Arg* named = command_.find_long(similar.back());
-      if (!named) named = command_.find_negation(similar.back());
-      suggested = index_of(command_, named);
-      return unknown(std::move(reported), element, Unknown::LongName, suggested,
-                     "--" + similar.back());
+    if (auto similar =
+            detail::suggestion_for(typed, candidates, command_.suggests_case_variants())) {
+      const Arg* named = command_.find_long(*similar);
+      if (!named) named = command_.find_negation(*similar);
+      return unknown(std::move(reported), element, Unknown::LongName, index_of(command_, named),
+                     "--" + *similar);
     }
     return unknown(std::move(reported), element, Unknown::LongName);
   }
@@ -303,8 +301,20 @@ class Parser {
     // After letters that name options, the letter stands inside a group.
     const bool first =
         std::string_view(element).substr(1).starts_with(std::string_view(reported).substr(1));
-    return unknown(std::move(reported), element,
-                   first ? Unknown::ShortLetter : Unknown::LetterInGroup);
+    const auto what = first ? Unknown::ShortLetter : Unknown::LetterInGroup;
+    // A letter in the other case is the one similar letter there is.
+    const bool ascii_letter =
+        (letter >= U'a' && letter <= U'z') || (letter >= U'A' && letter <= U'Z');
+    if (ascii_letter && command_.suggests_case_variants()) {
+      const Arg* named = command_.find_short(letter ^ 0x20);
+      if (named && !named->is_hidden()) {
+        std::string suggestion = "-";
+        suggestion.push_back(static_cast<char>(letter ^ 0x20));
+        return unknown(std::move(reported), element, what, index_of(command_, named),
+                       std::move(suggestion));
+      }
+    }
+    return unknown(std::move(reported), element, what);
   }
 
  private:

@@ -139,6 +139,15 @@ TEST(Parse, FailuresOfEachKind) {
        ErrorKind::InvalidValue,
        "error: a value is required for '--mode <mode>' but none was supplied\n  [possible "
        "values: fast, slow]\n"},
+      // A name or value in the wrong case is the first suggestion.
+      {{"tool", "--VERBOSE", "in"},
+       ErrorKind::UnknownArgument,
+       "similar argument exists: '--verbose'\n\nUsage: tool --verbose <INPUT>"},
+      {{"tool", "-L", "3", "in"},
+       ErrorKind::UnknownArgument,
+       "similar argument exists: '-l'\n\nUsage: tool --level <N> <INPUT>"},
+      {{"tool", "-vT", "in"}, ErrorKind::UnknownArgument, "similar argument exists: '-t'"},
+      {{"tool", "--mode", "FAST", "in"}, ErrorKind::InvalidValue, "a similar value exists: 'fast'"},
   };
   for (const auto& c : cases) {
     auto matches = parse(c.elements);
@@ -156,6 +165,48 @@ TEST(Parse, AnEmptyAttachedValueThatItsParserTakesIsAValue) {
   EXPECT_EQ(strings(*matches, "tag"), (std::vector<std::string>{"", ""}));
 }
 
+// Nothing is suggested for a hidden argument or in the case of a letter that
+// stands for nothing, and a command can ask for suggestions by similarity
+// alone, for its subcommands too.
+TEST(Parse, CaseVariantsComeFirstUnlessTheCommandSaysOtherwise) {
+  const auto suggestion = [](const cli::Command& command, std::vector<std::string> line) {
+    auto matches = command.try_parse(line);
+    if (matches) return std::string("parsed");
+    return matches.error().suggestion().value_or("none");
+  };
+  const auto make = [](bool variants) {
+    cli::Command command("tool");
+    command.suggest_case_variants(variants)
+        .arg(cli::Arg("full").long_name("full").action(cli::ArgAction::SetTrue).global())
+        .arg(cli::Arg("fuller").long_name("Fuller").action(cli::ArgAction::SetTrue))
+        .arg(cli::Arg("secret").long_name("secret").short_name(U's').hidden())
+        .arg(cli::Arg("format").long_name("format").possible_values({{"json", "", false}}))
+        .subcommand(cli::Command("sync"));
+    command.freeze();
+    return command;
+  };
+  const auto on = make(true);
+  const auto off = make(false);
+  EXPECT_TRUE(on.suggests_case_variants());
+  EXPECT_FALSE(off.find_subcommand("sync")->suggests_case_variants());
+  const struct {
+    std::vector<std::string> line;
+    std::string with_variants;
+    std::string by_similarity;
+  } cases[] = {
+      // "Fuller" is the more similar by Jaro, "full" the same but for case.
+      {{"tool", "--Full"}, "--full", "--Fuller"},     {{"tool", "--FULL"}, "--full", "none"},
+      {{"tool", "--SECRET"}, "none", "none"},         {{"tool", "-S"}, "none", "none"},
+      {{"tool", "--format", "JSON"}, "json", "none"}, {{"tool", "SYNC"}, "sync", "none"},
+      {{"tool", "sync", "--FULL"}, "--full", "none"},
+  };
+  for (const auto& c : cases) {
+    const auto shown = testing::PrintToString(c.line);
+    EXPECT_EQ(suggestion(on, c.line), c.with_variants) << shown;
+    EXPECT_EQ(suggestion(off, c.line), c.by_similarity) << shown;
+  }
+}
+
 // One rule for the usage line of an unknown argument, long or short: the
 // options given before it and the one the tip suggests stand in place of
 // "[OPTIONS]"; positional values given count for nothing, as every
@@ -170,7 +221,7 @@ TEST(Parse, UsageLinesOfUnknownArgumentsFollowOneRule) {
       {{"tool", "--bogus", "in"}, general},          {{"tool", "-x", "in"}, general},
       {{"tool", "in", "--bogus"}, general},          {{"tool", "in", "-x"}, general},
       {{"tool", "-l", "2", "--bogus", "in"}, level}, {{"tool", "-l", "2", "-x", "in"}, level},
-      {{"tool", "in", "--levl", "2"}, level},
+      {{"tool", "in", "--levl", "2"}, level},        {{"tool", "in", "-L", "2"}, level},
   };
   for (const auto& c : cases) {
     auto matches = parse(c.elements);

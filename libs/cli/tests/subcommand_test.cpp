@@ -190,6 +190,10 @@ TEST(Subcommands, ErrorsStateTheirFactsWithTheSubcommandsUsage) {
        "error: unrecognized subcommand \"comit\"\n\n  tip: a similar subcommand exists: "
        "'commit'\n\nUsage: tool [OPTIONS] [COMMAND]" +
            kMore},
+      {line({"COMMIT", "-m", "x"}), ErrorKind::InvalidSubcommand,
+       "error: unrecognized subcommand \"COMMIT\"\n\n  tip: a similar subcommand exists: "
+       "'commit'\n\nUsage: tool [OPTIONS] [COMMAND]" +
+           kMore},
       {line({"remote", "ad", "o", "u"}), ErrorKind::InvalidSubcommand,
        "error: unrecognized subcommand \"ad\"\n\n  tip: a similar subcommand exists: "
        "'add'\n\nUsage: tool remote [OPTIONS] <COMMAND>" +

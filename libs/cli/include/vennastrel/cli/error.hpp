@@ -145,6 +145,8 @@ class Error {
   Error(ErrorKind kind, ErrorFacts facts) : kind_(kind), facts_(std::move(facts)) {}
   // The valid value closest to the given one, as the suggestion, if one is close.
   void suggest_similar();
+  // A valid value equal to the given one but for case, as the suggestion, if there is one.
+  void suggest_case_variant();
 
   ErrorKind kind_;
   ErrorFacts facts_;
