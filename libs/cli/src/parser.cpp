@@ -378,7 +378,7 @@ class Parser {
     while (elements[at].data() != chosen_name_) ++at;
     const auto rest = elements.subspan(at);
     std::string program = matches_.program_name() + " " + chosen_->name();
-    if (chosen_->is_help_subcommand()) return show_help_of(rest);
+    if (chosen_->is_help_subcommand()) return show_help_of(rest, first_position_ + at);
     Parser below(*chosen_, std::move(program), environment_);
     below.above_ = this;
     below.first_position_ = first_position_ + at;
@@ -420,41 +420,40 @@ class Parser {
   }
 
   // `tool help remote add`: the help of the subcommand the names lead to.
-  bool show_help_of(std::span<const std::string> rest) {
+  // The help subcommand reads its line as any command does, so that its
+  // own flag (`tool help -h`), a lone "--" and what is wrong read as they
+  // would elsewhere; the names it is given are then followed level by level.
+  bool show_help_of(std::span<const std::string> rest, std::size_t position) {
+    std::string program = matches_.program_name() + " " + chosen_->name();
+    Parser help(*chosen_, program, environment_);
+    help.first_position_ = position;
+    auto read = help.parse(rest);
+    if (!read) {
+      stop_ = std::move(read).error();
+      return true;
+    }
     const Command* target = &command_;
-    std::string program = matches_.program_name();
-    for (std::size_t i = 1; i < rest.size(); ++i) {
-      // `tool help -h`: the help of the help subcommand itself.
-      if (names_help_flag(*chosen_, rest[i])) {
-        target = chosen_;
-        program = matches_.program_name() + " " + chosen_->name();
-        break;
+    program = matches_.program_name();
+    // The names are the values of its positional.
+    const auto& args = chosen_->args();
+    const auto names_arg =
+        std::find_if(args.begin(), args.end(), [](const Arg& arg) { return arg.is_positional(); });
+    if (const auto* names =
+            names_arg == args.end() ? nullptr : read->get_many<std::string>(names_arg->id())) {
+      for (const auto& name : *names) {
+        const Command* next = named_subcommand(*target, name);
+        if (!next) {
+          stop_ = Error::invalid_subcommand(name, subcommand_names(*target)).bind(*target, program);
+          return true;
+        }
+        target = next;
+        program += " " + next->name();
       }
-      const Command* next = named_subcommand(*target, rest[i]);
-      if (!next) {
-        stop_ = Error::invalid_subcommand(diagnostic::utf8::to_valid_lossy(rest[i]),
-                                          subcommand_names(*target))
-                    .bind(*target, program);
-        return true;
-      }
-      target = next;
-      program += " " + next->name();
     }
     const auto mode = target->long_help_differs() ? HelpMode::Long : HelpMode::Short;
     stop_ = Error::display(ErrorKind::DisplayHelp, help_text(*target, mode, program, environment_))
                 .bind(*target, program);
     return true;
-  }
-
-  // Whether the element is the command's help flag, by its long name or its letter.
-  static bool names_help_flag(const Command& command, std::string_view element) {
-    const Arg* arg = nullptr;
-    if (element.starts_with("--")) {
-      arg = command.find_long(element.substr(2));
-    } else if (element.size() == 2 && element[0] == '-') {
-      arg = command.find_short(static_cast<unsigned char>(element[1]));
-    }
-    return arg && arg->action() == ArgAction::Help;
   }
 
   [[gnu::noinline]] bool missing_subcommand() {

@@ -229,6 +229,23 @@ TEST(Subcommands, ErrorsStateTheirFactsWithTheSubcommandsUsage) {
        "error: unrecognized subcommand \"ad\"\n\n  tip: a similar subcommand exists: "
        "'add'\n\nUsage: tool remote [OPTIONS] <COMMAND>" +
            kMore},
+      // The help subcommand reads its own line as any command does.
+      {line({"help", "--help=x"}), ErrorKind::TooManyValues,
+       "error: unexpected value \"x\" for '--help' found; no more were expected\n\nUsage: tool "
+       "help [COMMAND]..." +
+           kMore},
+      {line({"help", "--remote"}), ErrorKind::UnknownArgument,
+       "error: unexpected argument \"--remote\" found\n\n  tip: to pass '--remote' as a value, "
+       "use '-- --remote'\n\nUsage: tool help [COMMAND]..." +
+           kMore},
+      {line({"help", "--", "--remote"}), ErrorKind::InvalidSubcommand,
+       "error: unrecognized subcommand \"--remote\"\n\n  tip: a similar subcommand exists: "
+       "'remote'\n\nUsage: tool [OPTIONS] [COMMAND]" +
+           kMore},
+      {line({"-v", "help", "re\xFF"}), ErrorKind::InvalidUtf8,
+       "error: invalid UTF-8 was detected in argument 3: \"re\\xFF\"\n\nUsage: tool help "
+       "[COMMAND]..." +
+           kMore},
       // Invalid UTF-8 is placed in the whole line.
       {line({"-v", "remote", "add", "o", "u\xFF"}), ErrorKind::InvalidUtf8,
        "error: invalid UTF-8 was detected in argument 5: \"u\\xFF\"\n\nUsage: tool remote add "
@@ -292,6 +309,8 @@ TEST(Subcommands, HelpListsTheSubcommandsAndEachHasItsOwn) {
       << remote;
   // The help flag comes first: what follows it is not read.
   EXPECT_EQ(help_for({"remote", "-h", "nonsense"}), remote);
+  // After a lone "--" the help subcommand reads names only.
+  EXPECT_EQ(help_for({"help", "--", "remote"}), remote);
 
   // The help subcommand's own help, wherever its flag stands among the names.
   const std::string help = help_for({"help", "-h"});
