@@ -78,7 +78,7 @@ done <<'ROWS'
 --sharpen maybe|--sharpen <BOOL>|maybe|expected one of true, false, yes, no, on, off, 1 or 0
 ROWS
 usage_error "thumbnail: a negative number after a space is read as an option" \
-  $'error: unexpected argument "-1" found\n\n  tip: to pass \'-1\' as a value, use \'-- -1\'\n  tip: to pass \'-1\' as the value of \'-w\', use \'-w=-1\'\n\nUsage: thumbnail --width <PIXELS> <IMAGE>\n\n'"$more" \
+  $'error: unexpected argument "-1" found\n\n  tip: to pass \'-1\' as a value, use \'-- -1\'\n  tip: to pass \'-1\' as the value of \'-w\', use \'-w=-1\'\n\nUsage: thumbnail [OPTIONS] <IMAGE>\n\n'"$more" \
   thumbnail -w -1 cat.jpg
 usage_error "thumbnail: a value outside the enumeration, with the close one" \
   $'error: invalid value "jpg" for \'--format <FORMAT>\'\n  [possible values: png, jpeg, webp]\n\n  tip: a similar value exists: \'jpeg\'\n\n'"$more" \
@@ -158,7 +158,7 @@ run "vcs remote -V: the parent's version" 0 "vcs remote 0.3.0" "" vcs remote -V
 run "greet: the default name" 0 "Hello, world!" "" greet
 run "greet: a name, in capitals" 0 "HELLO, ADA!" "" greet --shout Ada
 usage_error "greet: a second name" \
-  $'error: unexpected argument "Bob" found\n\nUsage: greet [OPTIONS] [NAME]\n\n'"$more" greet Ada Bob
+  $'error: unexpected argument "Bob" found\n\nUsage: greet [NAME]\n\n'"$more" greet Ada Bob
 usage_error "greet: a shell it cannot complete for" \
   $'error: invalid value "ksh" for \'--completions <SHELL>\'\n  [possible values: bash, zsh, fish]\n\n  tip: a similar value exists: \'zsh\'\n\n'"$more" \
   greet --completions ksh
@@ -197,7 +197,7 @@ run "export-table: an empty variable is unset" 0 \
   $'table:  people\nformat: json\nrows:   100 a file, from the default\ncolor:  no, from the default' "" \
   env EXPORT_TABLE_ROWS= EXPORT_TABLE_COLOR= export-table --json people
 usage_error "export-table: no format" \
-  $'error: one of the following arguments is required, and none was provided:\n  --json\n  --yaml\n\nUsage: export-table [OPTIONS] <--json|--yaml> <TABLE>\n\n'"$more" \
+  $'error: one of the following arguments is required, and none was provided:\n  --json\n  --yaml\n\nUsage: export-table <--json|--yaml> <TABLE>\n\n'"$more" \
   export-table people
 usage_error "export-table: two formats" \
   $'error: the argument \'--yaml\' cannot be used with \'--json\'\n\nUsage: export-table --json --yaml <TABLE>\n\n'"$more" \

@@ -605,8 +605,11 @@ class Parser {
       tip.append(styles.valid, option + "=" + shown).append("'");
       error.with_tip(std::move(tip));
     }
-    // The usage shows the options given so far and the one the tip suggests.
-    auto used = used_ids();
+    // The usage shows what was given so far and the option meant. A short
+    // letter says nothing of what the line before it meant, so its usage is
+    // the general one, but for the option its tip suggests.
+    std::vector<std::string> used;
+    if (what != Unknown::ShortLetter && what != Unknown::LetterInGroup) used = used_ids();
     if (suggested && std::find(used.begin(), used.end(), args_[*suggested].id()) == used.end()) {
       used.push_back(args_[*suggested].id());
     }
@@ -641,10 +644,8 @@ class Parser {
     if (occurrence.order == 0) occurrence.order = ++used_count_;
   }
 
-  // The ids of the options given so far, in the order they were first given,
-  // for the usage line of an error. It shows every positional whatever was
-  // given, so a positional's values count for nothing there: they would only
-  // take "[OPTIONS]" out of it.
+  // The ids of the arguments given so far, in the order they were first given,
+  // for the usage line of an error.
   std::vector<std::string> used_ids() const {
     std::vector<std::size_t> order(used_count_);
     for (std::size_t i = 0; i < args_.size(); ++i) {
@@ -652,9 +653,7 @@ class Parser {
     }
     std::vector<std::string> ids;
     ids.reserve(order.size() + 1);
-    for (const auto index : order) {
-      if (!args_[index].is_positional()) ids.push_back(args_[index].id());
-    }
+    for (const auto index : order) ids.push_back(args_[index].id());
     return ids;
   }
 

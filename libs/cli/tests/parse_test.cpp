@@ -207,21 +207,26 @@ TEST(Parse, CaseVariantsComeFirstUnlessTheCommandSaysOtherwise) {
   }
 }
 
-// One rule for the usage line of an unknown argument, long or short: the
-// options given before it and the one the tip suggests stand in place of
-// "[OPTIONS]"; positional values given count for nothing, as every
-// positional is shown anyway.
-TEST(Parse, UsageLinesOfUnknownArgumentsFollowOneRule) {
+// The usage line of an unknown argument counts as used the option its tip
+// suggests and, for a long name, what the line gave before it: positional
+// values too, which take "[OPTIONS]" out as any given argument does. A short
+// letter says nothing of the line before it and counts nothing else.
+TEST(Parse, UsageLinesOfUnknownArgumentsCountWhatTheyKnow) {
   const std::string general = "Usage: tool [OPTIONS] <INPUT> [REST]...\n";
+  const std::string given = "Usage: tool <INPUT> [REST]...\n";
   const std::string level = "Usage: tool --level <N> <INPUT> [REST]...\n";
   const struct {
     std::initializer_list<const char*> elements;
     std::string usage;
   } cases[] = {
-      {{"tool", "--bogus", "in"}, general},          {{"tool", "-x", "in"}, general},
-      {{"tool", "in", "--bogus"}, general},          {{"tool", "in", "-x"}, general},
-      {{"tool", "-l", "2", "--bogus", "in"}, level}, {{"tool", "-l", "2", "-x", "in"}, level},
-      {{"tool", "in", "--levl", "2"}, level},        {{"tool", "in", "-L", "2"}, level},
+      {{"tool", "--bogus", "in"}, general},
+      {{"tool", "-x", "in"}, general},
+      {{"tool", "in", "--bogus"}, given},
+      {{"tool", "in", "-x"}, general},
+      {{"tool", "-l", "2", "--bogus", "in"}, level},
+      {{"tool", "-l", "2", "-x", "in"}, general},
+      {{"tool", "in", "--levl", "2"}, level},
+      {{"tool", "in", "-L", "2"}, level},
   };
   for (const auto& c : cases) {
     auto matches = parse(c.elements);

@@ -67,12 +67,11 @@ TEST(ShortOptions, WrongLettersAndValuesSayWhatIsWrong) {
     cli::ErrorKind kind;
     std::string text;
   } cases[] = {
-      // The tip passes the whole group as a value, not the one letter; the
-      // usage shows the letters given before it.
+      // The tip passes the whole group as a value, not the one letter.
       {{"pack", "-vqx"},
        cli::ErrorKind::UnknownArgument,
        "error: unexpected argument \"-q\" found\n\n  tip: to pass '-vqx' as a value, use '-- "
-       "-vqx'\n\nUsage: pack --verbose [FILE]" +
+       "-vqx'\n\nUsage: pack [OPTIONS] [FILE]" +
            more},
       {{"pack", "-q"},
        cli::ErrorKind::UnknownArgument,
