@@ -89,8 +89,7 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
   const auto value = diagnostic::quote_shortened(facts.value.value_or(""));
   switch (kind) {
     case ErrorKind::InvalidValue:
-      // An empty variable is a value given, not one missing.
-      if (facts.value && facts.value->empty() && facts.variable.empty()) {
+      if (!facts.value) {
         out.append("a value is required for ");
         append_argument(out, styles, facts.argument);
         out.append(" but none was supplied");
@@ -113,11 +112,18 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
       append_list(out, styles, "subcommands", facts.valid_values);
       return;
     case ErrorKind::InvalidUtf8:
-      if (facts.variable.empty()) {
-        out.append("invalid UTF-8 was detected in one or more arguments");
-      } else {
+      if (!facts.variable.empty()) {
         out.append("invalid UTF-8 was detected in the environment variable ");
         append_argument(out, styles, facts.variable);
+      } else if (facts.position > 0) {
+        // The value is escaped already.
+        out.append("invalid UTF-8 was detected in argument ")
+            .append(std::to_string(facts.position))
+            .append(": \"")
+            .append(facts.value.value_or(""))
+            .append("\"");
+      } else {
+        out.append("invalid UTF-8 was detected in one or more arguments");
       }
       return;
     case ErrorKind::TooFewValues:
@@ -248,9 +254,27 @@ Error Error::invalid_value(std::string argument, std::string value,
   return error;
 }
 
+Error Error::missing_value(std::string argument, std::vector<std::string> valid_values) {
+  ErrorFacts facts;
+  facts.argument = std::move(argument);
+  facts.valid_values = std::move(valid_values);
+  return Error(ErrorKind::InvalidValue, std::move(facts));
+}
+
 void Error::suggest_similar() {
-  const auto similar = detail::similar_candidates(*facts_.value, facts_.valid_values);
-  if (!similar.empty()) suggestion_ = similar.back();
+  if (auto suggestion = detail::suggestion_for(*facts_.value, facts_.valid_values, false)) {
+    suggestion_ = std::move(*suggestion);
+  }
+}
+
+void Error::suggest_case_variant() {
+  const auto& typed = *facts_.value;
+  for (const auto& valid : facts_.valid_values) {
+    if (valid != typed && detail::equal_but_for_case(valid, typed)) {
+      suggestion_ = valid;
+      return;
+    }
+  }
 }
 
 Error Error::unknown_argument(std::string element) {
@@ -261,6 +285,13 @@ Error Error::unknown_argument(std::string element) {
 
 Error Error::invalid_utf8() {
   return Error(ErrorKind::InvalidUtf8, {});
+}
+
+Error Error::invalid_utf8_in(std::string argument, std::size_t position) {
+  ErrorFacts facts;
+  facts.value = std::move(argument);
+  facts.position = position;
+  return Error(ErrorKind::InvalidUtf8, std::move(facts));
 }
 
 Error Error::too_few_values(std::string argument, std::size_t min, std::size_t actual) {
@@ -398,6 +429,12 @@ Error& Error::bind(const Command& command, std::string_view program) & {
   styles_ = command.styles();
   color_ = command.color();
   if (display_) return *this;
+  // Whether a case variant comes first is the command's choice, known only now.
+  const bool lists_choices =
+      kind_ == ErrorKind::InvalidValue || kind_ == ErrorKind::InvalidSubcommand;
+  if (lists_choices && facts_.value && !facts_.message && command.suggests_case_variants()) {
+    suggest_case_variant();
+  }
   help_flag_ = command.help_flag();
   if (facts_.used) {
     usage_ = titled_usage_text(command, *facts_.used, program);

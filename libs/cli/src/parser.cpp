@@ -19,6 +19,7 @@
 // plain value never builds or moves an error.
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "vennastrel/cli/command.hpp"
 #include "vennastrel/cli/detail/similar.hpp"
@@ -176,7 +177,7 @@ class Parser {
   Parser& operator=(const Parser&) = delete;
 
   fallible::Result<Matches, Error> parse(std::span<const std::string> elements) {
-    element_count_ = elements.size();
+    elements_ = elements;
     if (later_positional_is_required()) {
       PositionalValueCounter counter(command_);
       read_elements(command_, elements, counter);
@@ -284,14 +285,12 @@ class Parser {
       if (arg.long_name()) candidates.push_back(*arg.long_name());
       if (!arg.negation().empty()) candidates.push_back(arg.negation());
     }
-    const auto similar = detail::similar_candidates(typed, candidates);
-    std::optional<std::size_t> suggested;
-    if (!similar.empty()) {
-      const Arg* named = command_.find_long(similar.back());
-      if (!named) named = command_.find_negation(similar.back());
-      suggested = index_of(command_, named);
-      return unknown(std::move(reported), element, Unknown::LongName, suggested,
-                     "--" + similar.back());
+    if (auto similar =
+            detail::suggestion_for(typed, candidates, command_.suggests_case_variants())) {
+      const Arg* named = command_.find_long(*similar);
+      if (!named) named = command_.find_negation(*similar);
+      return unknown(std::move(reported), element, Unknown::LongName, index_of(command_, named),
+                     "--" + *similar);
     }
     return unknown(std::move(reported), element, Unknown::LongName);
   }
@@ -302,8 +301,20 @@ class Parser {
     // After letters that name options, the letter stands inside a group.
     const bool first =
         std::string_view(element).substr(1).starts_with(std::string_view(reported).substr(1));
-    return unknown(std::move(reported), element,
-                   first ? Unknown::ShortLetter : Unknown::LetterInGroup);
+    const auto what = first ? Unknown::ShortLetter : Unknown::LetterInGroup;
+    // A letter in the other case is the one similar letter there is.
+    const bool ascii_letter =
+        (letter >= U'a' && letter <= U'z') || (letter >= U'A' && letter <= U'Z');
+    if (ascii_letter && command_.suggests_case_variants()) {
+      const Arg* named = command_.find_short(letter ^ 0x20);
+      if (named && !named->is_hidden()) {
+        std::string suggestion = "-";
+        suggestion.push_back(static_cast<char>(letter ^ 0x20));
+        return unknown(std::move(reported), element, what, index_of(command_, named),
+                       std::move(suggestion));
+      }
+    }
+    return unknown(std::move(reported), element, what);
   }
 
  private:
@@ -325,18 +336,19 @@ class Parser {
                                      [&] { return run.parser->make_values(); });
     // A run cannot be longer than the command line, so room for that many
     // values at once spares a long run its growing and moving.
-    if (run.store->empty()) run.store->reserve(std::min(run.max, element_count_));
+    if (run.store->empty()) run.store->reserve(std::min(run.max, elements_.size()));
     return run;
   }
 
-  // Whether a command above, on the path to this one, holds values of `id`
-  // already: a global given again below it.
-  bool given_above(std::string_view id) const {
+  // The matches of the nearest command above, on the path to this one, that
+  // holds values of `id` already: a global given above this command; else null.
+  const Matches* holder_above(std::string_view id) const {
     for (const Parser* parser = above_; parser; parser = parser->above_) {
-      if (parser->matches_.contains(id)) return true;
+      if (parser->matches_.contains(id)) return &parser->matches_;
     }
-    return false;
+    return nullptr;
   }
+  bool given_above(std::string_view id) const { return holder_above(id) != nullptr; }
 
   bool awaits_option_value() const {
     return run_ && !args_[run_->arg].is_positional() && run_->values < run_->max;
@@ -366,9 +378,10 @@ class Parser {
     while (elements[at].data() != chosen_name_) ++at;
     const auto rest = elements.subspan(at);
     std::string program = matches_.program_name() + " " + chosen_->name();
-    if (chosen_->is_help_subcommand()) return show_help_of(rest);
+    if (chosen_->is_help_subcommand()) return show_help_of(rest, first_position_ + at);
     Parser below(*chosen_, std::move(program), environment_);
     below.above_ = this;
+    below.first_position_ = first_position_ + at;
     auto found = below.parse(rest);
     if (!found) {
       stop_ = std::move(found).error();
@@ -385,13 +398,19 @@ class Parser {
       auto* from = found.find(arg.id());
       if (!from) continue;
       if (auto* to = matches_.find(arg.id())) {
-        // Given on both sides of the subcommand's name.
-        if (!arg.accumulates()) {
+        // Given on both sides of the subcommand's name, the later word below:
+        // values gather, counts add up, and a negatable flag is as it was left.
+        if (arg.accumulates()) {
+          to->values.append_from(from->values);
+        } else if (arg.action() == ArgAction::Count) {
+          to->values.as<std::size_t>()->front() += from->values.as<std::size_t>()->front();
+        } else if (arg.action() == ArgAction::SetTrue && !arg.negation().empty()) {
+          to->values.as<bool>()->front() = from->values.as<bool>()->front();
+        } else {
           stop_ = Error::argument_conflict(display_form(arg), display_form(arg))
                       .bind(sub, found.program_name());
           return true;
         }
-        to->values.append_from(from->values);
       } else {
         matches_.entries_.push_back(std::move(*from));
       }
@@ -401,41 +420,40 @@ class Parser {
   }
 
   // `tool help remote add`: the help of the subcommand the names lead to.
-  bool show_help_of(std::span<const std::string> rest) {
+  // The help subcommand reads its line as any command does, so that its
+  // own flag (`tool help -h`), a lone "--" and what is wrong read as they
+  // would elsewhere; the names it is given are then followed level by level.
+  bool show_help_of(std::span<const std::string> rest, std::size_t position) {
+    std::string program = matches_.program_name() + " " + chosen_->name();
+    Parser help(*chosen_, program, environment_);
+    help.first_position_ = position;
+    auto read = help.parse(rest);
+    if (!read) {
+      stop_ = std::move(read).error();
+      return true;
+    }
     const Command* target = &command_;
-    std::string program = matches_.program_name();
-    for (std::size_t i = 1; i < rest.size(); ++i) {
-      // `tool help -h`: the help of the help subcommand itself.
-      if (names_help_flag(*chosen_, rest[i])) {
-        target = chosen_;
-        program = matches_.program_name() + " " + chosen_->name();
-        break;
+    program = matches_.program_name();
+    // The names are the values of its positional.
+    const auto& args = chosen_->args();
+    const auto names_arg =
+        std::find_if(args.begin(), args.end(), [](const Arg& arg) { return arg.is_positional(); });
+    if (const auto* names =
+            names_arg == args.end() ? nullptr : read->get_many<std::string>(names_arg->id())) {
+      for (const auto& name : *names) {
+        const Command* next = named_subcommand(*target, name);
+        if (!next) {
+          stop_ = Error::invalid_subcommand(name, subcommand_names(*target)).bind(*target, program);
+          return true;
+        }
+        target = next;
+        program += " " + next->name();
       }
-      const Command* next = named_subcommand(*target, rest[i]);
-      if (!next) {
-        stop_ = Error::invalid_subcommand(diagnostic::utf8::to_valid_lossy(rest[i]),
-                                          subcommand_names(*target))
-                    .bind(*target, program);
-        return true;
-      }
-      target = next;
-      program += " " + next->name();
     }
     const auto mode = target->long_help_differs() ? HelpMode::Long : HelpMode::Short;
     stop_ = Error::display(ErrorKind::DisplayHelp, help_text(*target, mode, program, environment_))
                 .bind(*target, program);
     return true;
-  }
-
-  // Whether the element is the command's help flag, by its long name or its letter.
-  static bool names_help_flag(const Command& command, std::string_view element) {
-    const Arg* arg = nullptr;
-    if (element.starts_with("--")) {
-      arg = command.find_long(element.substr(2));
-    } else if (element.size() == 2 && element[0] == '-') {
-      arg = command.find_short(static_cast<unsigned char>(element[1]));
-    }
-    return arg && arg->action() == ArgAction::Help;
   }
 
   [[gnu::noinline]] bool missing_subcommand() {
@@ -512,13 +530,28 @@ class Parser {
     const Arg& arg = args_[run_->arg];
     ++run_->values;
     if (auto error = run_->parser->parse_into(command_, arg, raw, *run_->store)) {
-      return stop(std::move(*error));
+      return value_error(std::move(*error), raw);
     }
     // An option's run ends when it is full; a positional's run stays open
     // until the next option, or a value that finds it full, so that its length
     // is checked against the minimum then.
     if (!arg.is_positional() && run_->values >= run_->max) run_.reset();
     return false;
+  }
+
+  // A value the argument's parser refused. Invalid UTF-8 is stated by the
+  // text check, which knows nothing of the line: the error names the element
+  // that holds the value, and where it stands.
+  [[gnu::noinline]] bool value_error(Error error, std::string_view raw) {
+    if (error.kind() == ErrorKind::InvalidUtf8 && error.facts().variable.empty()) {
+      const std::less<const char*> before;
+      for (std::size_t i = 1; i < elements_.size(); ++i) {
+        const char* start = elements_[i].data();
+        if (before(raw.data(), start) || before(start + elements_[i].size(), raw.data())) continue;
+        return stop(Error::invalid_utf8_in(diagnostic::escaped(elements_[i]), first_position_ + i));
+      }
+    }
+    return stop(std::move(error));
   }
 
   // Checks the run of values that the current element ends.
@@ -533,7 +566,7 @@ class Parser {
     const auto min = arg.num_values().min;
     if (run.values >= min) return false;
     if (run.values == 0) {
-      return stop(Error::invalid_value(display_form(arg), "", arg.visible_possible_values()));
+      return stop(Error::missing_value(display_form(arg), arg.visible_possible_values()));
     }
     return stop(Error::too_few_values(display_form(arg), min, run.values));
   }
@@ -575,14 +608,13 @@ class Parser {
       tip.append(styles.valid, option + "=" + shown).append("'");
       error.with_tip(std::move(tip));
     }
-    // The usage shows what was given so far and the option meant; a short
-    // letter says nothing about what was meant, so its usage is the general one.
+    // The usage shows what was given so far and the option meant. A short
+    // letter says nothing of what the line before it meant, so its usage is
+    // the general one, but for the option its tip suggests.
     std::vector<std::string> used;
-    if (what != Unknown::ShortLetter && what != Unknown::LetterInGroup) {
-      used = used_ids();
-      if (suggested && std::find(used.begin(), used.end(), args_[*suggested].id()) == used.end()) {
-        used.push_back(args_[*suggested].id());
-      }
+    if (what != Unknown::ShortLetter && what != Unknown::LetterInGroup) used = used_ids();
+    if (suggested && std::find(used.begin(), used.end(), args_[*suggested].id()) == used.end()) {
+      used.push_back(args_[*suggested].id());
     }
     error.with_usage(std::move(used));
     return stop(std::move(error));
@@ -696,14 +728,20 @@ class Parser {
   }
 
   // Whether the command line or the environment gave the argument; a flag
-  // counts only when it is on. Defaults are not applied yet.
+  // counts only when it is on. Defaults are not applied yet. A global given
+  // above this command counts too: its values wait in the matches above
+  // until this parse is over.
   bool given(const Arg& arg) const {
-    if (!matches_.contains(arg.id())) return false;
+    const Matches* holder = &matches_;
+    if (!matches_.contains(arg.id())) {
+      holder = arg.is_inherited_global() ? holder_above(arg.id()) : nullptr;
+      if (!holder) return false;
+    }
     switch (arg.action()) {
       case ArgAction::SetTrue:
-        return *matches_.get_one<bool>(arg.id());
+        return *holder->get_one<bool>(arg.id());
       case ArgAction::Count:
-        return *matches_.get_one<std::size_t>(arg.id()) > 0;
+        return *holder->get_one<std::size_t>(arg.id()) > 0;
       case ArgAction::Set:
       case ArgAction::Append:
       case ArgAction::Help:
@@ -732,13 +770,19 @@ class Parser {
     }
   }
 
+  // A global given above stands before all of this command's part of the
+  // line (given_at 0), and its usage line shows it as given.
   bool conflict(const Arg& a, const Arg& b) {
     const bool a_first = given_at(a) <= given_at(b);
     const Arg& later = a_first ? b : a;
     const Arg& prior = a_first ? a : b;
     auto error = Error::argument_conflict(display_form(later), display_form(prior));
     tip_environment(error, {&later, &prior});
-    return stop(std::move(error).with_usage(used_ids()));
+    auto used = used_ids();
+    for (const Arg* side : {&prior, &later}) {
+      if (!matches_.contains(side->id()) && side->is_inherited_global()) used.push_back(side->id());
+    }
+    return stop(std::move(error).with_usage(std::move(used)));
   }
 
   // Relations between given arguments, then the groups' rules.
@@ -823,11 +867,14 @@ class Parser {
     return false;
   }
 
+  // Runs after the defaults: a flag's own false or 0 does not give a required flag.
   bool check_required() {
     std::vector<std::string> missing;
     std::vector<std::string> used;
     for (const auto& arg : args_) {
-      if (!arg.is_required() || matches_.contains(arg.id())) continue;
+      if (!arg.is_required()) continue;
+      const auto* entry = matches_.find(arg.id());
+      if (entry && (entry->source != ValueSource::Default || !arg.is_flag())) continue;
       if (missing.empty()) used = used_ids();
       missing.push_back(display_form(arg));
       used.push_back(arg.id());
@@ -849,7 +896,8 @@ class Parser {
   std::vector<Occurrence> spilled_occurrences_;
   Occurrence* occurrences_ = inline_occurrences_.data();
   std::size_t used_count_ = 0;
-  std::size_t element_count_ = 0;
+  std::span<const std::string> elements_;  // the program path or the subcommand's name first
+  std::size_t first_position_ = 0;         // the place of elements_[0] in the whole argument list
   std::optional<Run> run_;
   std::size_t positional_cursor_ = 0;
   // Values still to come that go to positionals, when counted; else unbounded.

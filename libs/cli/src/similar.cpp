@@ -108,4 +108,25 @@ std::vector<std::string> detail::similar_candidates(std::string_view typed,
   return result;
 }
 
+bool detail::equal_but_for_case(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::optional<std::string> detail::suggestion_for(std::string_view typed,
+                                                  std::span<const std::string> candidates,
+                                                  bool case_variants) {
+  if (case_variants) {
+    for (const auto& candidate : candidates) {
+      if (candidate != typed && detail::equal_but_for_case(candidate, typed)) return candidate;
+    }
+  }
+  auto similar = detail::similar_candidates(typed, candidates);
+  if (similar.empty()) return std::nullopt;
+  return std::move(similar.back());
+}
+
 }  // namespace cli

@@ -93,6 +93,56 @@ TEST(Flags, WrongUsesOfCountsAndNegationsSayWhatIsWrong) {
   }
 }
 
+// A required flag must be given, as any required argument: its own false or
+// 0 when absent does not count, a negation or its variable does.
+TEST(Flags, ARequiredFlagThatIsAbsentIsMissing) {
+  cli::Command command("deploy");
+  command.arg(cli::Arg("force").long_name("force").action(cli::ArgAction::SetTrue).required())
+      .arg(cli::Arg("color")
+               .long_name("color")
+               .negation("no-color")
+               .action(cli::ArgAction::SetTrue)
+               .required())
+      .arg(cli::Arg("verbose")
+               .short_name(U'v')
+               .action(cli::ArgAction::Count)
+               .required()
+               .env("DEPLOY_VERBOSE"))
+      .arg(cli::Arg("dry_run").long_name("dry-run").action(cli::ArgAction::SetTrue));
+  EXPECT_TRUE(command.problems().empty()) << testing::PrintToString(command.problems());
+  command.freeze();
+  const std::string more = "\n\nFor more information, try '--help'.\n";
+  const struct {
+    std::vector<std::string> line;
+    cli::Environment::Variables variables;
+    std::string error;  // empty: the line parses
+  } cases[] = {
+      {{"deploy"},
+       {},
+       "error: the following required arguments were not provided:\n  --force\n  --color\n  "
+       "-v\n\nUsage: deploy --force --color -v" +
+           more},
+      {{"deploy", "--force", "--no-color"},
+       {},
+       "error: the following required argument was not provided: -v\n\nUsage: deploy --force "
+       "--color -v" +
+           more},
+      {{"deploy", "--force", "--no-color", "-v"}, {}, ""},
+      {{"deploy", "--color", "--force"}, {{"DEPLOY_VERBOSE", "0"}}, ""},
+  };
+  for (const auto& c : cases) {
+    auto matches = command.try_parse(c.line, cli::Environment::of(c.variables));
+    const auto shown = testing::PrintToString(c.line);
+    if (c.error.empty()) {
+      EXPECT_TRUE(matches) << shown << ": " << diagnostic_form(matches.error());
+      continue;
+    }
+    ASSERT_FALSE(matches) << shown;
+    EXPECT_EQ(matches.error().kind(), cli::ErrorKind::MissingRequiredArgument) << shown;
+    EXPECT_EQ(cli::plain_text(matches.error().render()), c.error) << shown;
+  }
+}
+
 TEST(Flags, TheHelpShowsBothFormsOfANegatableFlag) {
   const FlagsCommand flags;
   EXPECT_EQ(cli::plain_text(cli::help_text(flags.command, cli::HelpMode::Short)),

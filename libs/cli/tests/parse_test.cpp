@@ -108,8 +108,46 @@ TEST(Parse, FailuresOfEachKind) {
       {{"tool", "--=full", "in"}, ErrorKind::UnknownArgument, "\"--=full\" found"},
       {{"tool", "--=full", "in"}, ErrorKind::UnknownArgument, "as a value, use '-- --=full'"},
       {{"tool", "--=", "in"}, ErrorKind::UnknownArgument, "\"--=\" found"},
-      {{"tool", "in", "\xFF"}, ErrorKind::InvalidUtf8, "invalid UTF-8"},
+      // Invalid UTF-8 names the argument that holds it, escaped, and its place.
+      {{"tool", "in", "\xFF"},
+       ErrorKind::InvalidUtf8,
+       "invalid UTF-8 was detected in argument 2: \"\\xFF\"\n"},
+      {{"tool", "--tag=a\x80\x1b", "in"},
+       ErrorKind::InvalidUtf8,
+       "invalid UTF-8 was detected in argument 1: \"--tag=a\\x80\\u{1b}\"\n"},
+      {{"tool", "-vt", "\xC3", "in"},
+       ErrorKind::InvalidUtf8,
+       "invalid UTF-8 was detected in argument 2: \"\\xC3\"\n"},
       {{"tool", "-l"}, ErrorKind::InvalidValue, "a value is required for '--level <N>'"},
+      // The empty text is a value, attached or not, which its parser takes or refuses.
+      {{"tool", "--level=", "in"},
+       ErrorKind::ValueValidation,
+       "error: invalid value \"\" for '--level <N>': not a number\n"},
+      {{"tool", "-l=", "in"},
+       ErrorKind::ValueValidation,
+       "error: invalid value \"\" for '--level <N>': not a number\n"},
+      {{"tool", "--level", "", "in"},
+       ErrorKind::ValueValidation,
+       "error: invalid value \"\" for '--level <N>': not a number\n"},
+      {{"tool", "--mode=", "in"},
+       ErrorKind::InvalidValue,
+       "error: invalid value \"\" for '--mode <mode>'\n  [possible values: fast, slow]\n"},
+      {{"tool", "--mode", "", "in"},
+       ErrorKind::InvalidValue,
+       "error: invalid value \"\" for '--mode <mode>'\n  [possible values: fast, slow]\n"},
+      {{"tool", "in", "--mode"},
+       ErrorKind::InvalidValue,
+       "error: a value is required for '--mode <mode>' but none was supplied\n  [possible "
+       "values: fast, slow]\n"},
+      // A name or value in the wrong case is the first suggestion.
+      {{"tool", "--VERBOSE", "in"},
+       ErrorKind::UnknownArgument,
+       "similar argument exists: '--verbose'\n\nUsage: tool --verbose <INPUT>"},
+      {{"tool", "-L", "3", "in"},
+       ErrorKind::UnknownArgument,
+       "similar argument exists: '-l'\n\nUsage: tool --level <N> <INPUT>"},
+      {{"tool", "-vT", "in"}, ErrorKind::UnknownArgument, "similar argument exists: '-t'"},
+      {{"tool", "--mode", "FAST", "in"}, ErrorKind::InvalidValue, "a similar value exists: 'fast'"},
   };
   for (const auto& c : cases) {
     auto matches = parse(c.elements);
@@ -118,6 +156,85 @@ TEST(Parse, FailuresOfEachKind) {
     EXPECT_EQ(matches.error().kind(), c.kind) << shown << ": " << diagnostic_form(matches.error());
     const auto text = cli::plain_text(matches.error().render());
     EXPECT_NE(text.find(c.fragment), std::string::npos) << shown << ": " << text;
+  }
+}
+
+TEST(Parse, AnEmptyAttachedValueThatItsParserTakesIsAValue) {
+  auto matches = parse({"tool", "--tag=", "-t=", "in"});
+  ASSERT_TRUE(matches) << diagnostic_form(matches.error());
+  EXPECT_EQ(strings(*matches, "tag"), (std::vector<std::string>{"", ""}));
+}
+
+// Nothing is suggested for a hidden argument or in the case of a letter that
+// stands for nothing, and a command can ask for suggestions by similarity
+// alone, for its subcommands too.
+TEST(Parse, CaseVariantsComeFirstUnlessTheCommandSaysOtherwise) {
+  const auto suggestion = [](const cli::Command& command, std::vector<std::string> line) {
+    auto matches = command.try_parse(line);
+    if (matches) return std::string("parsed");
+    return matches.error().suggestion().value_or("none");
+  };
+  const auto make = [](bool variants) {
+    cli::Command command("tool");
+    command.suggest_case_variants(variants)
+        .arg(cli::Arg("full").long_name("full").action(cli::ArgAction::SetTrue).global())
+        .arg(cli::Arg("fuller").long_name("Fuller").action(cli::ArgAction::SetTrue))
+        .arg(cli::Arg("secret").long_name("secret").short_name(U's').hidden())
+        .arg(cli::Arg("format").long_name("format").possible_values({{"json", "", false}}))
+        .subcommand(cli::Command("sync"));
+    command.freeze();
+    return command;
+  };
+  const auto on = make(true);
+  const auto off = make(false);
+  EXPECT_TRUE(on.suggests_case_variants());
+  EXPECT_FALSE(off.find_subcommand("sync")->suggests_case_variants());
+  const struct {
+    std::vector<std::string> line;
+    std::string with_variants;
+    std::string by_similarity;
+  } cases[] = {
+      // "Fuller" is the more similar by Jaro, "full" the same but for case.
+      {{"tool", "--Full"}, "--full", "--Fuller"},     {{"tool", "--FULL"}, "--full", "none"},
+      {{"tool", "--SECRET"}, "none", "none"},         {{"tool", "-S"}, "none", "none"},
+      {{"tool", "--format", "JSON"}, "json", "none"}, {{"tool", "SYNC"}, "sync", "none"},
+      {{"tool", "sync", "--FULL"}, "--full", "none"},
+  };
+  for (const auto& c : cases) {
+    const auto shown = testing::PrintToString(c.line);
+    EXPECT_EQ(suggestion(on, c.line), c.with_variants) << shown;
+    EXPECT_EQ(suggestion(off, c.line), c.by_similarity) << shown;
+  }
+}
+
+// The usage line of an unknown argument counts as used the option its tip
+// suggests and, for a long name, what the line gave before it: positional
+// values too, which take "[OPTIONS]" out as any given argument does. A short
+// letter says nothing of the line before it and counts nothing else.
+TEST(Parse, UsageLinesOfUnknownArgumentsCountWhatTheyKnow) {
+  const std::string general = "Usage: tool [OPTIONS] <INPUT> [REST]...\n";
+  const std::string given = "Usage: tool <INPUT> [REST]...\n";
+  const std::string level = "Usage: tool --level <N> <INPUT> [REST]...\n";
+  const struct {
+    std::initializer_list<const char*> elements;
+    std::string usage;
+  } cases[] = {
+      {{"tool", "--bogus", "in"}, general},
+      {{"tool", "-x", "in"}, general},
+      {{"tool", "in", "--bogus"}, given},
+      {{"tool", "in", "-x"}, general},
+      {{"tool", "-l", "2", "--bogus", "in"}, level},
+      {{"tool", "-l", "2", "-x", "in"}, general},
+      {{"tool", "in", "--levl", "2"}, level},
+      {{"tool", "in", "-L", "2"}, level},
+  };
+  for (const auto& c : cases) {
+    auto matches = parse(c.elements);
+    const auto shown =
+        testing::PrintToString(std::vector<std::string>(c.elements.begin(), c.elements.end()));
+    ASSERT_FALSE(matches) << shown;
+    const auto text = cli::plain_text(matches.error().render());
+    EXPECT_NE(text.find("\n\n" + c.usage), std::string::npos) << shown << "\n" << text;
   }
 }
 

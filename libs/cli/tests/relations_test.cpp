@@ -85,6 +85,74 @@ TEST(Relations, WhatTheCommandLineAndTheEnvironmentGiveIsChecked) {
   }
 }
 
+// A subcommand's relations and groups see the globals given above it, which
+// stand before all of its own part of the line.
+TEST(Relations, ASubcommandSeesTheGlobalsGivenAboveIt) {
+  cli::Command command("rel");
+  command
+      .arg(cli::Arg("verbose")
+               .short_name(U'v')
+               .long_name("verbose")
+               .action(cli::ArgAction::SetTrue)
+               .global())
+      .arg(cli::Arg("quiet")
+               .short_name(U'q')
+               .long_name("quiet")
+               .action(cli::ArgAction::Count)
+               .global())
+      .subcommand(cli::Command("sub")
+                      .arg(cli::Arg("needs")
+                               .long_name("needs")
+                               .action(cli::ArgAction::SetTrue)
+                               .requires_("verbose"))
+                      .arg(cli::Arg("hates")
+                               .long_name("hates")
+                               .action(cli::ArgAction::SetTrue)
+                               .conflicts_with("quiet"))
+                      .group(cli::ArgGroup("talk").members({"verbose", "quiet"}).exactly_one())
+                      .subcommand(cli::Command("deep")));
+  command.freeze();
+  const struct {
+    std::vector<std::string> line;
+    std::string error;  // empty: the line parses
+  } cases[] = {
+      {{"rel", "-v", "sub", "--needs"}, ""},
+      {{"rel", "sub", "--needs", "-v"}, ""},
+      {{"rel", "-q", "sub"}, ""},
+      {{"rel", "sub", "deep", "-v"}, ""},
+      {{"rel", "sub", "--needs", "-q"},
+       "error: the argument '--needs' requires '--verbose', which was not provided\n\nUsage: rel "
+       "sub --needs --verbose --quiet [COMMAND]" +
+           kMore},
+      {{"rel", "-q", "sub", "--hates"},
+       "error: the argument '--hates' cannot be used with '--quiet'\n\nUsage: rel sub --hates "
+       "--quiet [COMMAND]" +
+           kMore},
+      {{"rel", "sub", "--hates", "-q"},
+       "error: the argument '--quiet' cannot be used with '--hates'\n\nUsage: rel sub --hates "
+       "--quiet [COMMAND]" +
+           kMore},
+      {{"rel", "-v", "sub", "-q"},
+       "error: the argument '--quiet' cannot be used with '--verbose'\n\nUsage: rel sub "
+       "--verbose --quiet [COMMAND]" +
+           kMore},
+      {{"rel", "sub"},
+       "error: one of the following arguments is required, and none was provided:\n  --verbose\n "
+       " --quiet\n\nUsage: rel sub [OPTIONS] <--verbose|--quiet> [COMMAND]" +
+           kMore},
+  };
+  for (const auto& c : cases) {
+    const auto shown = testing::PrintToString(c.line);
+    auto matches = command.try_parse(c.line);
+    if (c.error.empty()) {
+      EXPECT_TRUE(matches) << shown << ": " << diagnostic_form(matches.error());
+      continue;
+    }
+    ASSERT_FALSE(matches) << shown;
+    EXPECT_EQ(cli::plain_text(matches.error().render()), c.error) << shown;
+  }
+}
+
 TEST(Relations, EachRuleOfAGroup) {
   using Rule = cli::ArgGroup::Rule;
   const struct {

@@ -47,6 +47,8 @@ Command vcs_command() {
                .value_name("KEY=VALUE")
                .action(ArgAction::Append)
                .global())
+      .arg(Arg("quiet").short_name(U'q').long_name("quiet").action(ArgAction::Count).global())
+      .arg(Arg("color").long_name("color").negation("no-color").action(ArgAction::SetTrue).global())
       .subcommand(std::move(remote))
       .subcommand(Command("commit")
                       .about("Record changes")
@@ -88,6 +90,9 @@ std::string read(const cli::Matches& top, std::size_t depth, const std::string& 
   if (!matches->contains(id)) return "-";
   if (cli::stored_value_type(*arg) == typeid(bool)) {
     return *matches->get_one<bool>(id) ? "true" : "false";
+  }
+  if (cli::stored_value_type(*arg) == typeid(std::size_t)) {
+    return std::to_string(*matches->get_one<std::size_t>(id));
   }
   std::string joined;
   for (const auto& value : *matches->get_many<std::string>(id)) {
@@ -133,6 +138,15 @@ TEST(Subcommands, ChooseAPathAndReadValuesAtEachLevel) {
        "remote add",
        {{0, "verbose", "true"}, {1, "verbose", "-"}, {2, "verbose", "-"}}},
       {line({"remote", "-v", "add", "o", "u"}), "remote add", {{0, "verbose", "true"}}},
+      // A count adds up over the levels, and a negatable flag is as the last word left it.
+      {line({"-q", "remote", "-qq", "add", "--quiet", "o", "u"}),
+       "remote add",
+       {{0, "quiet", "4"}, {1, "quiet", "-"}, {2, "quiet", "-"}}},
+      {line({"--no-color", "remote", "add", "o", "u", "--color"}),
+       "remote add",
+       {{0, "color", "true"}, {2, "color", "-"}}},
+      {line({"--color", "commit", "-m", "x", "--no-color"}), "commit", {{0, "color", "false"}}},
+      {line({"status"}), "status", {{0, "quiet", "0"}, {0, "color", "false"}}},
       // One that accumulates gathers its values from every level in line order.
       {line({"-c", "a=1", "remote", "-c", "b=2", "add", "--config=c=3", "o", "u"}),
        "remote add",
@@ -176,6 +190,10 @@ TEST(Subcommands, ErrorsStateTheirFactsWithTheSubcommandsUsage) {
        "error: unrecognized subcommand \"comit\"\n\n  tip: a similar subcommand exists: "
        "'commit'\n\nUsage: tool [OPTIONS] [COMMAND]" +
            kMore},
+      {line({"COMMIT", "-m", "x"}), ErrorKind::InvalidSubcommand,
+       "error: unrecognized subcommand \"COMMIT\"\n\n  tip: a similar subcommand exists: "
+       "'commit'\n\nUsage: tool [OPTIONS] [COMMAND]" +
+           kMore},
       {line({"remote", "ad", "o", "u"}), ErrorKind::InvalidSubcommand,
        "error: unrecognized subcommand \"ad\"\n\n  tip: a similar subcommand exists: "
        "'add'\n\nUsage: tool remote [OPTIONS] <COMMAND>" +
@@ -210,6 +228,28 @@ TEST(Subcommands, ErrorsStateTheirFactsWithTheSubcommandsUsage) {
       {line({"help", "remote", "ad"}), ErrorKind::InvalidSubcommand,
        "error: unrecognized subcommand \"ad\"\n\n  tip: a similar subcommand exists: "
        "'add'\n\nUsage: tool remote [OPTIONS] <COMMAND>" +
+           kMore},
+      // The help subcommand reads its own line as any command does.
+      {line({"help", "--help=x"}), ErrorKind::TooManyValues,
+       "error: unexpected value \"x\" for '--help' found; no more were expected\n\nUsage: tool "
+       "help [COMMAND]..." +
+           kMore},
+      {line({"help", "--remote"}), ErrorKind::UnknownArgument,
+       "error: unexpected argument \"--remote\" found\n\n  tip: to pass '--remote' as a value, "
+       "use '-- --remote'\n\nUsage: tool help [COMMAND]..." +
+           kMore},
+      {line({"help", "--", "--remote"}), ErrorKind::InvalidSubcommand,
+       "error: unrecognized subcommand \"--remote\"\n\n  tip: a similar subcommand exists: "
+       "'remote'\n\nUsage: tool [OPTIONS] [COMMAND]" +
+           kMore},
+      {line({"-v", "help", "re\xFF"}), ErrorKind::InvalidUtf8,
+       "error: invalid UTF-8 was detected in argument 3: \"re\\xFF\"\n\nUsage: tool help "
+       "[COMMAND]..." +
+           kMore},
+      // Invalid UTF-8 is placed in the whole line.
+      {line({"-v", "remote", "add", "o", "u\xFF"}), ErrorKind::InvalidUtf8,
+       "error: invalid UTF-8 was detected in argument 5: \"u\\xFF\"\n\nUsage: tool remote add "
+       "[OPTIONS] <NAME> <URL>" +
            kMore},
       {line({"remote", "add", "o", "u", "-V"}), ErrorKind::DisplayVersion, "tool remote add 2.0\n"},
       {line({"commit", "--version"}), ErrorKind::DisplayVersion, "tool commit 0.9\n"},
@@ -269,6 +309,8 @@ TEST(Subcommands, HelpListsTheSubcommandsAndEachHasItsOwn) {
       << remote;
   // The help flag comes first: what follows it is not read.
   EXPECT_EQ(help_for({"remote", "-h", "nonsense"}), remote);
+  // After a lone "--" the help subcommand reads names only.
+  EXPECT_EQ(help_for({"help", "--", "remote"}), remote);
 
   // The help subcommand's own help, wherever its flag stands among the names.
   const std::string help = help_for({"help", "-h"});

@@ -79,7 +79,10 @@ cli::Command Args::build_command() {
                .value_parser(landblock_parser())
                .help(std::string(kLandblockHelp)))
       .version("0.1.0")
-      .about("Strips one or more Asheron's Call DAT files into a namespace-aware KRV archive");
+      .about("Strips one or more Asheron's Call DAT files into a namespace-aware KRV archive")
+      // Its names and profile values are matched as written, and its
+      // suggestions go by similarity alone: "FULL" is not a slip for "full".
+      .suggest_case_variants(false);
   command.freeze();
   return command;
 }

@@ -73,6 +73,11 @@ class Command {
   // unless asked for, and then the parse of a list without one costs a look
   // at each element's first byte.
   Command& response_files(bool yes = true) { return set(response_files_, yes); }
+  // Whether an error suggests first a declared name or value that equals the
+  // one typed but for the case of its ASCII letters ("--JOBS": "--jobs"),
+  // ahead of the most similar one; on unless turned off. A subcommand has its
+  // parent's choice unless it makes its own.
+  Command& suggest_case_variants(bool yes = true) { return set(suggest_case_variants_, yes); }
   // The program name that usage lines show when a parse names none (no
   // program path, or one without a usable file name) and outside a parse;
   // the command name unless set. Given a path, its file name.
@@ -161,6 +166,7 @@ class Command {
   // For HelpWrap::Columns.
   std::size_t help_wrap_columns() const { return help_wrap_columns_; }
   bool response_files() const { return response_files_; }
+  bool suggests_case_variants() const { return suggest_case_variants_.value_or(true); }
   const std::vector<Arg>& args() const { return args_; }
   const std::vector<ArgGroup>& groups() const { return groups_; }
   // Whether an argument names an environment variable, and whether any
@@ -233,6 +239,7 @@ class Command {
   HelpWrap help_wrap_ = HelpWrap::Never;
   std::size_t help_wrap_columns_ = 0;
   bool response_files_ = false;
+  std::optional<bool> suggest_case_variants_;
   std::vector<Arg> args_;
   std::vector<ArgGroup> groups_;
   std::size_t next_display_order_ = 0;

@@ -45,7 +45,12 @@ enum class ColorChoice { Auto, Always, Never };
 struct ErrorFacts {
   std::string argument;              // display form of the argument concerned
   std::string prior_argument;        // for a conflict: the argument given earlier
-  std::optional<std::string> value;  // the offending value (valid UTF-8)
+  std::optional<std::string> value;  // the offending value (valid UTF-8); none for a missing one
+  // For invalid UTF-8 in an argument: its place in the argument list, 1 for
+  // the first after the program path (response files expanded), with `value`
+  // the argument escaped (its invalid bytes as \xNN); 0 when the value came
+  // from no argument.
+  std::size_t position = 0;
   // A response file's errors, to keep errors small (every parse carries the
   // room for one): `value` holds the file's path, `prior_argument` the path
   // of the file whose line named it, empty for the command line.
@@ -68,8 +73,13 @@ class Error {
  public:
   static Error invalid_value(std::string argument, std::string value,
                              std::vector<std::string> valid_values);
+  // An option given without its value: of kind InvalidValue, without a value.
+  // The empty text ("--jobs=", "--jobs ''") is a value, for invalid_value.
+  static Error missing_value(std::string argument, std::vector<std::string> valid_values);
   static Error unknown_argument(std::string element);
   static Error invalid_utf8();
+  // `argument`: the argument as given, escaped (diagnostic::escaped); `position`: its place.
+  static Error invalid_utf8_in(std::string argument, std::size_t position);
   static Error too_few_values(std::string argument, std::size_t min, std::size_t actual);
   static Error too_many_values(std::string argument, std::string value);
   static Error argument_conflict(std::string argument, std::string prior_argument);
@@ -139,6 +149,8 @@ class Error {
   Error(ErrorKind kind, ErrorFacts facts) : kind_(kind), facts_(std::move(facts)) {}
   // The valid value closest to the given one, as the suggestion, if one is close.
   void suggest_similar();
+  // A valid value equal to the given one but for case, as the suggestion, if there is one.
+  void suggest_case_variant();
 
   ErrorKind kind_;
   ErrorFacts facts_;

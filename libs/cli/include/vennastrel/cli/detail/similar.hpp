@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,5 +27,16 @@ bool may_be_similar(std::size_t a_length, std::size_t b_length);
 // first; among equally similar ones, candidate order. The best is last.
 std::vector<std::string> similar_candidates(std::string_view typed,
                                             std::span<const std::string> candidates);
+
+// Whether the texts are equal but for the case of ASCII letters.
+bool equal_but_for_case(std::string_view a, std::string_view b);
+
+// The candidate to suggest for `typed`: with `case_variants`, the first one
+// that equals it but for the case of ASCII letters, since a name or value
+// typed in the wrong case is the likeliest slip; otherwise the most similar
+// one (the last of similar_candidates); none when none is similar.
+std::optional<std::string> suggestion_for(std::string_view typed,
+                                          std::span<const std::string> candidates,
+                                          bool case_variants);
 
 }  // namespace cli::detail
