@@ -116,12 +116,11 @@ void append_fact(StyledText& out, ErrorKind kind, const ErrorFacts& facts, const
         out.append("invalid UTF-8 was detected in the environment variable ");
         append_argument(out, styles, facts.variable);
       } else if (facts.position > 0) {
-        // The value is escaped already.
+        // The value is quoted already, shortened as any long text from outside.
         out.append("invalid UTF-8 was detected in argument ")
             .append(std::to_string(facts.position))
-            .append(": \"")
-            .append(facts.value.value_or(""))
-            .append("\"");
+            .append(": ")
+            .append(facts.value.value_or(""));
       } else {
         out.append("invalid UTF-8 was detected in one or more arguments");
       }

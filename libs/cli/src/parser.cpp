@@ -548,7 +548,8 @@ class Parser {
       for (std::size_t i = 1; i < elements_.size(); ++i) {
         const char* start = elements_[i].data();
         if (before(raw.data(), start) || before(start + elements_[i].size(), raw.data())) continue;
-        return stop(Error::invalid_utf8_in(diagnostic::escaped(elements_[i]), first_position_ + i));
+        return stop(
+            Error::invalid_utf8_in(diagnostic::quote_shortened(elements_[i]), first_position_ + i));
       }
     }
     return stop(std::move(error));

@@ -9,6 +9,7 @@
 
 #include "sample_command.hpp"
 #include "vennastrel/cli/cli.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 
 namespace {
 
@@ -529,6 +530,10 @@ TEST(Parse, OutsideTextsTooLongToShowWholeAreShownOnce) {
        0},
       {{"tool", "--verbose=" + long_value, "in"},
        "unexpected value " + shortened_value + " for '--verbose' found; no more were expected",
+       0},
+      {{"tool", "\xFF" + long_value},
+       "invalid UTF-8 was detected in argument 1: " +
+           diagnostic::quote_shortened("\xFF" + long_value),
        0},
   };
   auto command = cli_test::sample_command();

@@ -78,7 +78,7 @@ class Error {
   static Error missing_value(std::string argument, std::vector<std::string> valid_values);
   static Error unknown_argument(std::string element);
   static Error invalid_utf8();
-  // `argument`: the argument as given, escaped (diagnostic::escaped); `position`: its place.
+  // `argument`: the argument as given, quoted (diagnostic::quote_shortened); `position`: its place.
   static Error invalid_utf8_in(std::string argument, std::size_t position);
   static Error too_few_values(std::string argument, std::size_t min, std::size_t actual);
   static Error too_many_values(std::string argument, std::string value);
