@@ -309,6 +309,10 @@ std::vector<DeclarationProblem> Command::check() const {
     }
   }
 
+  // A default is tried here only where the text alone decides: against the
+  // possible values, and through a pure parser. Any other parser may look at
+  // the world (a file that a later line names instead), and parses the
+  // default when a parse uses it.
   for (const auto& arg : args_) {
     if (arg.defaults().empty() || !arg.takes_values()) continue;
     const auto& possible = arg.possible_values();
@@ -320,6 +324,8 @@ std::vector<DeclarationProblem> Command::check() const {
                                           [&](const PossibleValue& v) { return v.text == text; });
       if (!listed) {
         problem(arg, "its default value " + in_quotes(text) + " is not among its possible values");
+      } else if (!parser.is_pure()) {
+        continue;
       } else if (auto error = parser.parse_into(*this, arg, text, values)) {
         problem(arg, "its default value " + in_quotes(text) +
                          " is rejected by its value parser: " + statement_of(*error));

@@ -813,7 +813,10 @@ class Parser {
           matches_.values_for(arg.id(), ValueSource::Default, [&] { return parser.make_values(); });
       for (const auto& text : arg.defaults()) {
         if (auto error = parser.parse_into(command_, arg, text, values)) {
-          return stop(std::move(*error));
+          // The user did not write the value: say whose it is.
+          StyledText tip("the value is the default of '");
+          tip.append(command_.styles().literal, display_form(arg)).append("'");
+          return stop(std::move(*error).with_tip(std::move(tip)));
         }
       }
     }

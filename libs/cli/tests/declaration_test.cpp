@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "sample_command.hpp"
+#include "scratch.hpp"
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/generate.hpp"
+#include "vennastrel/cli/value_parsers.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 
 namespace {
 
@@ -28,7 +31,7 @@ void PrintTo(const ProblemCase& c, std::ostream* os) {
 }
 
 const cli::ValueParser& level_parser() {
-  static const auto parser = cli::value_parser_from<int>(cli_test::parse_level);
+  static const auto parser = cli::value_parser_from<int>(cli_test::parse_level).pure();
   return parser;
 }
 
@@ -159,6 +162,73 @@ TEST(Declaration, ReachableLayoutsAndSharedNamesHaveNoProblems) {
     EXPECT_EQ(command.problems(), std::vector<cli::DeclarationProblem>{});
   }
   EXPECT_EQ(cli_test::sample_command().problems(), std::vector<cli::DeclarationProblem>{});
+}
+
+// A settings file that must exist when it is read: a parser that looks at
+// the world, as most parsers of files do.
+fallible::Result<std::string, std::string> existing_file(std::string_view path) {
+  if (!std::filesystem::is_regular_file(path)) return fallible::fail(std::string("no such file"));
+  return std::string(path);
+}
+
+// A default is tried when the declaration is checked only through a pure
+// parser; through one that looks at the world, only when a parse uses it,
+// as a value from the line is: a build that checks starts as one that does
+// not, whatever the file system holds.
+TEST(Declaration, ADefaultIsParsedWhenUsedUnlessItsParserIsPure) {
+  cli_test::Scratch scratch;
+  const auto absent = (scratch.path() / "settings.toml").string();
+  const auto declare = [&](cli::ValueParser parser) {
+    Command command("tool");
+    command.arg(Arg("settings")
+                    .long_name("settings")
+                    .value_name("FILE")
+                    .value_parser(std::move(parser))
+                    .default_value(absent));
+    return command;
+  };
+  const auto looking = cli::value_parser_from<std::string>(existing_file);
+  EXPECT_FALSE(looking.is_pure());
+  auto command = declare(looking);
+  EXPECT_EQ(command.problems(), std::vector<cli::DeclarationProblem>{});
+  command.freeze<true>();  // as in a build with assertions on: no problem, no stop
+
+  // Named on the line, the default is never read.
+  cli_test::write(scratch.path() / "given.toml", "");
+  const auto given = (scratch.path() / "given.toml").string();
+  const std::vector<std::string> with_file{"tool", "--settings", given};
+  EXPECT_EQ(command.try_parse(with_file)->get_one<std::string>("settings"), given);
+  // Used, it is parsed then, and the error says whose value it was.
+  const std::vector<std::string> bare{"tool"};
+  auto error = command.try_parse(bare);
+  ASSERT_FALSE(error);
+  EXPECT_EQ(error.error().kind(), cli::ErrorKind::ValueValidation);
+  EXPECT_EQ(cli::plain_text(error.error().render()),
+            "error: invalid value " + diagnostic::quote(absent) +
+                " for '--settings <FILE>': no such file\n\n  tip: the value is the default of "
+                "'--settings <FILE>'\n\nFor more information, try '--help'.\n");
+  cli_test::write(absent, "");
+  EXPECT_EQ(command.try_parse(bare)->get_one<std::string>("settings"), absent);
+
+  // Marked pure, the same parser has its default tried at the check.
+  std::filesystem::remove(absent);
+  const auto pure = declare(looking.pure());
+  ASSERT_EQ(pure.problems().size(), 1u);
+  EXPECT_NE(pure.problems().front().message.find("is rejected by its value parser: no such file"),
+            std::string::npos);
+  // The stock parsers are pure; the text form of any default is checked.
+  for (const auto& parser :
+       {cli::text_value_parser(), cli::possible_value_text_parser(), cli::integer_parser<int>(),
+        cli::floating_parser<double>(), cli::boolean_parser(), cli::path_parser()}) {
+    EXPECT_TRUE(parser.is_pure());
+  }
+  Command listed("tool");
+  listed.arg(Arg("mode")
+                 .long_name("mode")
+                 .possible_values({{"fast", "", false}})
+                 .value_parser(looking)
+                 .default_value("slow"));
+  EXPECT_EQ(listed.problems().size(), 1u);
 }
 
 TEST(DeclarationDeathTest, FreezeWritesEveryProblemAndStops) {

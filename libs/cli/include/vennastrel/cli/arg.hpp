@@ -96,6 +96,20 @@ class ValueParser {
     copy.hint_ = hint;
     return copy;
   }
+  // Whether the parser's answer depends on the text alone: the same text
+  // gives the same value or the same error whatever the file system, the
+  // environment or the clock hold. Only a pure parser is tried on an
+  // argument's defaults when the declaration is checked (Command::problems,
+  // and freeze() where it checks); through any other a default is parsed
+  // when a parse uses it, as a value from the line is, so that a parser that
+  // opens its file does so only then. The stock parsers are pure; one made
+  // with of() or value_parser_from() is not unless marked with pure().
+  bool is_pure() const { return pure_; }
+  ValueParser pure(bool yes = true) const {
+    ValueParser copy = *this;
+    copy.pure_ = yes;
+    return copy;
+  }
 
   // The extension point for parsers that append to the values directly.
   struct Impl {
@@ -125,6 +139,7 @@ class ValueParser {
 
   std::shared_ptr<const Impl> impl_;
   ValueHint hint_ = ValueHint::Unknown;
+  bool pure_ = false;
 };
 
 class Arg {
