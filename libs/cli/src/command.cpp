@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "controls.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
@@ -40,6 +41,13 @@ std::string statement_of(const Error& error) {
 
 bool is_help_or_version(const Arg& arg) {
   return arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
+}
+
+// What a declared text with a control character in it is told.
+std::string control_in(std::string_view text) {
+  return " holds the control character '" + detail::first_control(text) +
+         "', which a terminal acts on rather than shows; styles come from the command's "
+         "cli::Styles";
 }
 
 const Arg& built_in_help_flag(bool long_help_differs) {
@@ -264,7 +272,7 @@ const Arg* Command::find_negation(std::string_view name) const {
 
 // Checks of the completed declaration: a few comparisons for each pair of
 // arguments and a parse of each default.
-std::vector<DeclarationProblem> Command::check() const {
+[[gnu::cold]] std::vector<DeclarationProblem> Command::check() const {
   std::vector<DeclarationProblem> found;
   // An argument by its id, and by the form the help shows where that differs:
   // two arguments may share the form that is at fault.
@@ -333,6 +341,7 @@ std::vector<DeclarationProblem> Command::check() const {
     }
   }
 
+  check_names_and_texts(found, problem);
   check_flags_environment_and_relations(found, problem);
 
   // A later positional that no value can reach. A positional that
@@ -381,9 +390,40 @@ std::vector<DeclarationProblem> Command::check() const {
   return found;
 }
 
+// Texts that a terminal shows as they are. A subcommand's copy of a global
+// is checked where it is declared.
 template <typename Problem>
-void Command::check_flags_environment_and_relations(std::vector<DeclarationProblem>& found,
-                                                    const Problem& problem) const {
+[[gnu::cold]] void Command::check_names_and_texts(std::vector<DeclarationProblem>& found,
+                                                  const Problem& problem) const {
+  const auto command_text = [&](const std::string& text, const char* what) {
+    if (!detail::holds_control(text)) return;
+    found.push_back(
+        {name_, "command " + in_quotes(command_path()) + ": its " + what + control_in(text)});
+  };
+  command_text(about_, "about text");
+  command_text(long_about_, "long about text");
+  command_text(after_help_, "after-help text");
+  command_text(version_, "version");
+  for (const auto& arg : args_) {
+    if (arg.is_inherited_global()) continue;
+    const auto text = [&](const std::string& declared, const std::string& what) {
+      if (detail::holds_control(declared)) problem(arg, "its " + what + control_in(declared));
+    };
+    text(arg.help(), "help");
+    text(arg.long_help(), "long help");
+    text(arg.help_heading(), "help heading");
+    for (const auto& name : arg.value_names()) text(name, "value name");
+    for (const auto& value : arg.defaults()) text(value, "default value");
+    for (const auto& value : arg.possible_values()) {
+      text(value.text, "possible value");
+      text(value.help, "help of a possible value");
+    }
+  }
+}
+
+template <typename Problem>
+[[gnu::cold]] void Command::check_flags_environment_and_relations(
+    std::vector<DeclarationProblem>& found, const Problem& problem) const {
   for (const auto& arg : args_) {
     if (const auto& negation = arg.negation(); !negation.empty()) {
       const auto shown = "its negation '--" + diagnostic::escaped(negation) + "'";
@@ -430,7 +470,7 @@ void Command::check_flags_environment_and_relations(std::vector<DeclarationProbl
 
 // Each subcommand's name must be one word that a line can give, apart from
 // its siblings'; then each subcommand's own checks.
-void Command::check_subcommands(std::vector<DeclarationProblem>& found) const {
+[[gnu::cold]] void Command::check_subcommands(std::vector<DeclarationProblem>& found) const {
   for (std::size_t j = 0; j < subcommands_.size(); ++j) {
     const Command& sub = subcommands_[j];
     const auto problem = [&](const std::string& what) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "controls.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
@@ -359,6 +360,11 @@ StyledText help_text(const Command& command, HelpMode mode, std::string_view pro
 StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t columns,
                               std::string_view program, const Environment& environment) {
   command.expect_frozen();
+  // Styles come from the command's Styles alone: a help text's own control
+  // characters are shown escaped, and take the columns their escapes take.
+  if (const auto shown = detail::with_controls_escaped(command)) {
+    return help_text_at_width(*shown, mode, columns, program, environment);
+  }
   StyledText out;
   out.reserve(4096);
   const auto& about = mode == HelpMode::Long && !command.long_about().empty() ? command.long_about()
@@ -424,7 +430,11 @@ StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t
 StyledText version_text(const Command& command) {
   command.expect_frozen();
   std::string text = command.command_path();
-  if (!command.version().empty()) text.append(" ").append(command.version());
+  if (!command.version().empty()) {
+    text.append(" ").append(detail::holds_control(command.version())
+                                ? detail::escape_controls(command.version())
+                                : command.version());
+  }
   text.push_back('\n');
   return StyledText(text);
 }

@@ -112,6 +112,29 @@ const ProblemCase kProblems[] = {
      [](Command& c) { c.arg(Arg("assist").action(ArgAction::Help)); }, "assist",
      "argument 'assist' of command 'tool': a flag that shows the help needs a long or a short "
      "name"},
+    // Styles come from the command's styles, never from the texts.
+    {"help holding an escape sequence",
+     [](Command& c) { c.arg(Arg("x").long_name("x").help("\x1b[1mbold\x1b[0m")); }, "x",
+     "argument 'x' ('--x <x>') of command 'tool': its help holds the control character "
+     "'\\u{1b}', which a terminal acts on rather than shows; styles come from the command's "
+     "cli::Styles"},
+    {"about text holding a C1 control",
+     [](Command& c) {
+       c.about(
+           "\xc2\x9b"
+           "31mred");
+     },
+     "tool",
+     "command 'tool': its about text holds the control character '\\u{9b}', which a terminal "
+     "acts on rather than shows; styles come from the command's cli::Styles"},
+    {"possible value holding a carriage return",
+     [](Command& c) {
+       c.arg(Arg("mode").long_name("mode").possible_values({{"fast", "quick\rslow", false}}));
+     },
+     "mode",
+     "argument 'mode' ('--mode <mode>') of command 'tool': its help of a possible value holds the "
+     "control character '\\r', which a terminal acts on rather than shows; styles come from the "
+     "command's cli::Styles"},
 };
 
 class DeclarationProblems : public testing::TestWithParam<ProblemCase> {};

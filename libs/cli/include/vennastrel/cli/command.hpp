@@ -32,6 +32,8 @@ struct DeclarationProblem {
 std::string diagnostic_form(const DeclarationProblem& problem);
 std::ostream& operator<<(std::ostream& out, const DeclarationProblem& problem);
 
+class Command;
+
 namespace detail {
 // Whether the translation unit that includes this has assertions on; a
 // constant of its own in each (internal linkage).
@@ -40,6 +42,13 @@ constexpr bool kAssertionsOn = false;
 #else
 constexpr bool kAssertionsOn = true;
 #endif
+
+// The command as its help shows it when a help text (an about text, an
+// argument's help, a possible value's) holds a control character: a copy
+// with each such character escaped, so that the terminal shows it rather than
+// acts on it and the wrap counts what is shown; nothing when no text holds
+// one, as is nearly always so.
+std::optional<Command> with_controls_escaped(const Command& command);
 }  // namespace detail
 
 // Whether and to what width the help is wrapped (Command::wrap_help).
@@ -196,6 +205,7 @@ class Command {
   friend bool operator==(const Command&, const Command&) = default;
 
  private:
+  friend std::optional<Command> detail::with_controls_escaped(const Command& command);
   template <typename Field, typename Value>
   Command& set(Field& field, Value&& value) {
     if (frozen_) abort_on_change(nullptr);
@@ -213,6 +223,8 @@ class Command {
   // Gives a subcommand what it has of this command before it completes itself.
   void hand_down(Command& sub) const;
   std::vector<DeclarationProblem> check() const;
+  template <typename Problem>
+  void check_names_and_texts(std::vector<DeclarationProblem>& found, const Problem& problem) const;
   template <typename Problem>
   void check_flags_environment_and_relations(std::vector<DeclarationProblem>& found,
                                              const Problem& problem) const;
