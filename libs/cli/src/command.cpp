@@ -43,11 +43,44 @@ bool is_help_or_version(const Arg& arg) {
   return arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
 }
 
+bool lists(const std::vector<std::string>& ids, std::string_view id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
 // What a declared text with a control character in it is told.
 std::string control_in(std::string_view text) {
   return " holds the control character '" + detail::first_control(text) +
          "', which a terminal acts on rather than shows; styles come from the command's "
          "cli::Styles";
+}
+
+// Why no command line can give "--name", or the help show it; empty when nothing stops either.
+std::string long_name_fault(std::string_view name) {
+  if (name.empty()) return " cannot be given: '--' alone ends the options";
+  if (name.find('=') != std::string_view::npos) {
+    return " cannot be given: '=' ends a long name and starts its value";
+  }
+  if (name.find('\0') != std::string_view::npos) {
+    return " cannot be given: no command line holds a NUL";
+  }
+  if (detail::holds_control(name)) return control_in(name);
+  return {};
+}
+
+// The same for "-x".
+std::string short_name_fault(char32_t letter) {
+  if (letter == U'-') return " cannot be given: after '-' it reads as a long option";
+  if (letter == U'=') return " cannot be given in a group: '=' after a letter starts its value";
+  if (letter == U'\0') return " cannot be given: no command line holds a NUL";
+  if ((letter >= 0xD800 && letter <= 0xDFFF) || letter > 0x10FFFF) {
+    return " cannot be given: it is no Unicode character, and no text can hold it";
+  }
+  if (letter < 0x20 || (letter >= 0x7F && letter < 0xA0)) {
+    std::string text;
+    diagnostic::utf8::append(text, letter);
+    return control_in(text);
+  }
+  return {};
 }
 
 const Arg& built_in_help_flag(bool long_help_differs) {
@@ -390,8 +423,8 @@ const Arg* Command::find_negation(std::string_view name) const {
   return found;
 }
 
-// Texts that a terminal shows as they are. A subcommand's copy of a global
-// is checked where it is declared.
+// Names that a command line can give and texts that a terminal shows as
+// they are. A subcommand's copy of a global is checked where it is declared.
 template <typename Problem>
 [[gnu::cold]] void Command::check_names_and_texts(std::vector<DeclarationProblem>& found,
                                                   const Problem& problem) const {
@@ -406,6 +439,23 @@ template <typename Problem>
   command_text(version_, "version");
   for (const auto& arg : args_) {
     if (arg.is_inherited_global()) continue;
+    if (arg.long_name()) {
+      if (const auto fault = long_name_fault(*arg.long_name()); !fault.empty()) {
+        problem(arg, "its long name '--" + diagnostic::escaped(*arg.long_name()) + "'" + fault);
+      }
+    }
+    if (!arg.negation().empty()) {
+      if (const auto fault = long_name_fault(arg.negation()); !fault.empty()) {
+        problem(arg, "its negation '--" + diagnostic::escaped(arg.negation()) + "'" + fault);
+      }
+    }
+    if (arg.short_name()) {
+      if (const auto fault = short_name_fault(*arg.short_name()); !fault.empty()) {
+        std::string letter = "-";
+        diagnostic::utf8::append(letter, *arg.short_name());
+        problem(arg, "its short name " + in_quotes(letter) + fault);
+      }
+    }
     const auto text = [&](const std::string& declared, const std::string& what) {
       if (detail::holds_control(declared)) problem(arg, "its " + what + control_in(declared));
     };
@@ -451,6 +501,29 @@ template <typename Problem>
     for (const auto& id : arg.requires_()) {
       if (!find(id)) problem(arg, "it requires " + in_quotes(id) + ", which names no argument");
     }
+    // Relations that no command line can meet; a subcommand's copy of a
+    // global has them where it is declared.
+    if (arg.is_inherited_global()) continue;
+    for (const auto& id : arg.conflicts_with()) {
+      const Arg* other = find(id);
+      if (other == &arg) {
+        problem(arg, "it conflicts with itself: no command line can give it");
+      } else if (other && arg.is_required() && other->is_required() &&
+                 !(other < &arg && lists(other->conflicts_with(), arg.id()))) {
+        // Once for two that name each other.
+        problem(arg, "it conflicts with " + in_quotes(id) +
+                         ", and both are required: no command line can give both or leave "
+                         "either out");
+      }
+    }
+    for (const auto& id : arg.requires_()) {
+      const Arg* other = find(id);
+      if (!other || other == &arg) continue;
+      if (lists(arg.conflicts_with(), id) || lists(other->conflicts_with(), arg.id())) {
+        problem(arg, "it requires " + in_quotes(id) +
+                         " and the two conflict: no command line can give it");
+      }
+    }
   }
   for (std::size_t j = 0; j < groups_.size(); ++j) {
     const ArgGroup& group = groups_[j];
@@ -459,8 +532,25 @@ template <typename Problem>
                                        in_quotes(name_) + ": " + what});
     };
     if (group.members().empty()) where("it has no members");
+    std::vector<const Arg*> required;
     for (const auto& id : group.members()) {
-      if (!find(id)) where("its member " + in_quotes(id) + " names no argument");
+      const Arg* member = find(id);
+      if (!member) {
+        where("its member " + in_quotes(id) + " names no argument");
+        continue;
+      }
+      if (member->is_required()) required.push_back(member);
+      if (!group.allows_one_only()) continue;
+      for (const auto& needed : member->requires_()) {
+        if (needed != id && lists(group.members(), needed)) {
+          where("its member " + in_quotes(id) + " requires its member " + in_quotes(needed) +
+                ", and it allows one only: no command line can give " + in_quotes(id));
+        }
+      }
+    }
+    if (group.allows_one_only() && required.size() > 1) {
+      where("its members " + in_quotes(required[0]->id()) + " and " + in_quotes(required[1]->id()) +
+            " are both required, and it allows one only: no command line can give both");
     }
     for (std::size_t i = 0; i < j; ++i) {
       if (groups_[i].id() == group.id()) where("its id is also that of an earlier group");

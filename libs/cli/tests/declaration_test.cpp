@@ -112,6 +112,84 @@ const ProblemCase kProblems[] = {
      [](Command& c) { c.arg(Arg("assist").action(ArgAction::Help)); }, "assist",
      "argument 'assist' of command 'tool': a flag that shows the help needs a long or a short "
      "name"},
+    // Relations that no command line can meet.
+    {"argument that conflicts with itself",
+     [](Command& c) { c.arg(Arg("a").long_name("a").conflicts_with("a")); }, "a",
+     "argument 'a' ('--a <a>') of command 'tool': it conflicts with itself: no command line can "
+     "give it"},
+    {"argument that requires one it conflicts with",
+     [](Command& c) {
+       c.arg(Arg("a").long_name("a").requires_("b").conflicts_with("b"))
+           .arg(Arg("b").long_name("b"));
+     },
+     "a",
+     "argument 'a' ('--a <a>') of command 'tool': it requires 'b' and the two conflict: no "
+     "command line can give it"},
+    {"argument that requires one that conflicts with it",
+     [](Command& c) {
+       c.arg(Arg("a").long_name("a").requires_("b"))
+           .arg(Arg("b").long_name("b").conflicts_with("a"));
+     },
+     "a",
+     "argument 'a' ('--a <a>') of command 'tool': it requires 'b' and the two conflict: no "
+     "command line can give it"},
+    {"two required arguments that conflict, named from both sides",
+     [](Command& c) {
+       c.arg(Arg("a").long_name("a").required().conflicts_with("b"))
+           .arg(Arg("b").long_name("b").required().conflicts_with("a"));
+     },
+     "a",
+     "argument 'a' ('--a <a>') of command 'tool': it conflicts with 'b', and both are required: "
+     "no command line can give both or leave either out"},
+    {"two required members of a group that allows one",
+     [](Command& c) {
+       c.arg(Arg("a").long_name("a").required())
+           .arg(Arg("b").long_name("b").required())
+           .group(cli::ArgGroup("ab").members({"a", "b"}));
+     },
+     "ab",
+     "group 'ab' of command 'tool': its members 'a' and 'b' are both required, and it allows one "
+     "only: no command line can give both"},
+    {"member of a group that allows one requiring another member",
+     [](Command& c) {
+       c.arg(Arg("a").long_name("a").requires_("b"))
+           .arg(Arg("b").long_name("b"))
+           .group(cli::ArgGroup("ab").members({"a", "b"}).exactly_one());
+     },
+     "ab",
+     "group 'ab' of command 'tool': its member 'a' requires its member 'b', and it allows one "
+     "only: no command line can give 'a'"},
+    // Names that no command line can give.
+    {"empty long name", [](Command& c) { c.arg(Arg("x").long_name("")); }, "x",
+     "argument 'x' ('-- <x>') of command 'tool': its long name '--' cannot be given: '--' alone "
+     "ends the options"},
+    {"long name holding '='", [](Command& c) { c.arg(Arg("x").long_name("a=b")); }, "x",
+     "argument 'x' ('--a=b <x>') of command 'tool': its long name '--a=b' cannot be given: '=' "
+     "ends a long name and starts its value"},
+    {"long name holding a NUL",
+     [](Command& c) { c.arg(Arg("x").long_name(std::string("a\0b", 3))); }, "x",
+     "argument 'x' ('--a\\0b <x>') of command 'tool': its long name '--a\\0b' cannot be given: no "
+     "command line holds a NUL"},
+    {"negation holding '='",
+     [](Command& c) {
+       c.arg(Arg("color").long_name("color").negation("no=color").action(ArgAction::SetTrue));
+     },
+     "color",
+     "argument 'color' ('--color') of command 'tool': its negation '--no=color' cannot be given: "
+     "'=' ends a long name and starts its value"},
+    {"short letter '-'",
+     [](Command& c) { c.arg(Arg("x").short_name(U'-').action(ArgAction::SetTrue)); }, "x",
+     "argument 'x' ('--') of command 'tool': its short name '--' cannot be given: after '-' it "
+     "reads as a long option"},
+    {"short letter '='",
+     [](Command& c) { c.arg(Arg("x").short_name(U'=').action(ArgAction::SetTrue)); }, "x",
+     "argument 'x' ('-=') of command 'tool': its short name '-=' cannot be given in a group: '=' "
+     "after a letter starts its value"},
+    {"short letter that is no character",
+     [](Command& c) { c.arg(Arg("x").short_name(char32_t{0xD800}).action(ArgAction::SetTrue)); },
+     "x",
+     "argument 'x' ('-\uFFFD') of command 'tool': its short name '-\uFFFD' cannot be given: it is "
+     "no Unicode character, and no text can hold it"},
     // Styles come from the command's styles, never from the texts.
     {"help holding an escape sequence",
      [](Command& c) { c.arg(Arg("x").long_name("x").help("\x1b[1mbold\x1b[0m")); }, "x",
