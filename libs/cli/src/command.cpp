@@ -240,6 +240,9 @@ void Command::complete() {
   };
   if (!has_action(ArgAction::Help)) add_flag(built_in_help_flag(long_help_differs_));
   if (!version_.empty() && !has_action(ArgAction::Version)) add_flag(built_in_version_flag());
+  // A subcommand's copies of the globals above are among its arguments by now.
+  has_exclusive_ =
+      std::any_of(args_.begin(), args_.end(), [](const Arg& arg) { return arg.is_exclusive(); });
 
   for (auto& sub : subcommands_) {
     hand_down(sub);
@@ -523,6 +526,13 @@ template <typename Problem>
         problem(arg, "it requires " + in_quotes(id) +
                          " and the two conflict: no command line can give it");
       }
+      if (arg.is_exclusive()) {
+        problem(arg, "it stands alone (exclusive) and requires " + in_quotes(id) +
+                         ", which can never stand beside it");
+      }
+    }
+    if (arg.is_exclusive() && arg.is_required()) {
+      problem(arg, "it is required and stands alone (exclusive): no other argument could be given");
     }
   }
   for (std::size_t j = 0; j < groups_.size(); ++j) {

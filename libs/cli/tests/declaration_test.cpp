@@ -159,6 +159,25 @@ const ProblemCase kProblems[] = {
      "ab",
      "group 'ab' of command 'tool': its member 'a' requires its member 'b', and it allows one "
      "only: no command line can give 'a'"},
+    {"argument that stands alone yet is required",
+     [](Command& c) {
+       c.arg(Arg("manual").long_name("manual").action(ArgAction::SetTrue).exclusive().required());
+     },
+     "manual",
+     "argument 'manual' ('--manual') of command 'tool': it is required and stands alone "
+     "(exclusive): no other argument could be given"},
+    {"argument that stands alone yet requires another",
+     [](Command& c) {
+       c.arg(Arg("manual")
+                 .long_name("manual")
+                 .action(ArgAction::SetTrue)
+                 .exclusive()
+                 .requires_("out"))
+           .arg(Arg("out").long_name("out"));
+     },
+     "manual",
+     "argument 'manual' ('--manual') of command 'tool': it stands alone (exclusive) and requires "
+     "'out', which can never stand beside it"},
     // Names that no command line can give.
     {"empty long name", [](Command& c) { c.arg(Arg("x").long_name("")); }, "x",
      "argument 'x' ('-- <x>') of command 'tool': its long name '--' cannot be given: '--' alone "

@@ -177,6 +177,8 @@ class Command {
   // look for them.
   bool reads_environment() const { return reads_environment_; }
   bool has_relations() const { return has_relations_; }
+  // Whether an argument stands alone (Arg::exclusive); decided by freeze().
+  bool has_exclusive() const { return has_exclusive_; }
   // In declaration order.
   const std::vector<Command>& subcommands() const { return subcommands_; }
   const Command* find_subcommand(std::string_view name) const;
@@ -252,6 +254,7 @@ class Command {
   bool long_help_differs_ = false;
   bool reads_environment_ = false;
   bool has_relations_ = false;
+  bool has_exclusive_ = false;
   std::optional<std::string> program_name_;
   std::vector<Command> subcommands_;
   bool subcommand_required_ = false;
