@@ -128,11 +128,13 @@ class Command {
   // Parsing and rendering read a frozen declaration only, and never change
   // it, so that one declaration serves any number of parses at once. A
   // declaration with problems is a programming fault: freeze() writes them
-  // all to standard error and stops the process, as does changing the
-  // declaration after it, or parsing or rendering it before.
-  // The checks cost about a tenth of a typical parse, so they run where the
-  // caller's translation unit has assertions on (no NDEBUG), as assert()
-  // does; `run_checks` chooses. Two specialisations rather than one inline body
+  // all to standard error and stops the process. Changing the declaration
+  // after it, or parsing or rendering it before, stops the process in every
+  // build.
+  // The checks (those of problems()) cost about a tenth of a typical parse,
+  // so they run where the caller's translation unit has assertions on (no
+  // NDEBUG), as assert() does; under NDEBUG freeze() checks nothing.
+  // `run_checks` chooses. Two specialisations rather than one inline body
   // that differs between builds, so that each caller links to its own.
   template <bool run_checks = detail::kAssertionsOn>
   Command& freeze() {
