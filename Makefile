@@ -7,11 +7,14 @@ ARGS ?=
 # Seconds each fuzz target runs under `make fuzz`; `make test` always runs them for 20.
 FUZZ_SECONDS ?= 600
 # The suites `make test` builds and runs, g++ last so that the output ends with its summary.
-SUITES ?= clang asan tsan gcc
+# gcc-release and clang-debug are built only: the other build types, whose
+# warnings and assertions differ.
+SUITES ?= clang clang-debug gcc-release asan tsan gcc
 
 help:
 	@echo 'make run      build with g++ and run the self-test executable (harness options in ARGS="...")'
-	@echo 'make test     build with clang++, clang++ under ASan+UBSan and TSan, and g++; run every suite'
+	@echo 'make test     build with clang++, clang++ under ASan+UBSan and TSan, and g++; run every suite;'
+	@echo '             build g++ in Release and clang++ in Debug besides'
 	@echo 'make test-under-load'
 	@echo '             make test while busy loops keep every processor busy'
 	@echo 'make bench    Google Benchmark: time and heap allocations per iteration; the harness run times;'
@@ -20,8 +23,10 @@ help:
 	@echo 'make fuzz     the fuzz targets for FUZZ_SECONDS each (default 600)'
 	@echo 'make clean    remove build/'
 
+# Each target installs what it needs: building and running need no shell or
+# manual-page tool, which only the tests use.
 setup:
-	@tools/ensure-packages.sh
+	@tools/ensure-packages.sh $(if $(filter clang% asan tsan,$(PRESET)),--clang,--build)
 
 configure: setup
 	@cmake --preset $(PRESET) >/dev/null
@@ -37,10 +42,12 @@ run: build
 
 # Every suite is built and run even when an earlier one fails; the end names
 # each one that failed.
-test: setup
+test:
+	@tools/ensure-packages.sh --test
 	@tools/test-suites.sh $(SUITES)
 
-test-under-load: setup
+test-under-load:
+	@tools/ensure-packages.sh --test
 	@tools/under-load.sh tools/test-suites.sh $(SUITES)
 
 bench: PRESET = gcc
@@ -53,7 +60,8 @@ budgets: PRESET = gcc
 budgets: build
 	@tools/budgets.sh build/gcc
 
-fuzz: setup
+fuzz:
+	@tools/ensure-packages.sh --clang
 	@cmake --preset asan -DVENNASTREL_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	@cmake --build --preset asan >&2
 	@ctest --preset asan -L fuzz --timeout $$(($(FUZZ_SECONDS) + 120))

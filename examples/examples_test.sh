@@ -179,6 +179,9 @@ expect "greet --manual: status 0, nothing on standard error" "$status|$err" "0|"
 expect "greet --manual: the page's title line" "${out%%$'\n'*}" '.TH "GREET" 1 "2025-01-15" "greet 1.0.0" "User Commands"'
 printf '%s\n' "$out" >greet.1
 expect "greet --manual: mandoc finds nothing to warn of" "$(mandoc -Tlint -Wwarning greet.1 2>&1)" ""
+usage_error "greet: the manual page stands alone" \
+  $'error: the argument \'--shout\' cannot be used with \'--manual\'\n\nUsage: greet --shout --manual [NAME]\n\n'"$more" \
+  greet --manual --shout
 
 # export-table: a group, a count, a negation and environment variables.
 run "export-table: one format, the defaults" 0 \

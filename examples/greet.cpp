@@ -39,6 +39,7 @@ const cli::Enumeration<cli::Shell>& shells() {
   return table;
 }
 
+// Each is enough on its own, as --help is, and stands alone on the line.
 void add_generators(cli::Command& command) {
   command
       .arg(cli::Arg("completions")
@@ -46,10 +47,12 @@ void add_generators(cli::Command& command) {
                .value_name("SHELL")
                .possible_values(shells().possible_values())
                .value_parser(shells().parser())
+               .exclusive()
                .help("Print the completion script for SHELL"))
       .arg(cli::Arg("manual")
                .long_name("manual")
                .action(cli::ArgAction::SetTrue)
+               .exclusive()
                .help("Print the manual page"));
 }
 

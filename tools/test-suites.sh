@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # test-suites.sh PRESET...: configures, builds and runs the CTest suite of each
-# preset in turn. A failing build or suite does not stop the others; at the end
-# every one that failed is named and the status is 1.
+# preset in turn; a preset without a test preset of its name (a build type
+# of its own, such as gcc-release) is built only. A failing build or suite
+# does not stop the others; at the end every one that failed is named and the
+# status is 1.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+tested=$(ctest --list-presets 2>/dev/null)
 failed=()
 for preset in "$@"; do
   configure=(cmake --preset "$preset")
@@ -14,6 +17,10 @@ for preset in "$@"; do
   if ! "${configure[@]}" >/dev/null || ! cmake --build --preset "$preset"; then
     echo "error: the $preset build failed" >&2
     failed+=("$preset (build)")
+    continue
+  fi
+  if ! grep -qE "^  \"$preset\"( |$)" <<<"$tested"; then
+    echo "the $preset build has no suite of its own: built only" >&2
     continue
   fi
   ctest --preset "$preset" || failed+=("$preset")

@@ -89,6 +89,23 @@ check_tree "$static" static
 expect "static: no shared library installed" "$(cd "$static/lib" && ls -- *.so* 2>/dev/null)" ""
 check_consumer "$static" static
 
+# The package requires the ICU it loads, by the version it was built with:
+# where no library can be found, it is not found, and says why.
+icu=$(sed -n 's/^set(vennastrel_ICU_COMMON_LIBRARY "\(.*\)")$/\1/p' \
+  "$static/lib/cmake/vennastrel/vennastrelConfig.cmake")
+headers=$(sed -n 's/^ICU_INCLUDE_DIR:PATH=//p' "$build/CMakeCache.txt")
+expect "the package names the ICU it loads, of its build's version" "$icu" \
+  "libicuuc.so.$(sed -n 's/^#define U_ICU_VERSION_MAJOR_NUM \([0-9]*\).*/\1/p' \
+    "$headers/unicode/uvernum.h")"
+mkdir -p "$work/no-libraries"
+capture cmake -S "$source/tests/consumer" -B "$work/consumer-without-icu" -G Ninja \
+  -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_PREFIX_PATH="$static" \
+  -DCMAKE_FIND_ROOT_PATH="$work/no-libraries" -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY \
+  -DPRINT_OPTIONS_SOURCE="$source/apps/vennastrel-tools/examples/print_options.cpp"
+expect "without that ICU the package is not found" "$status" 1
+expect_contains "without that ICU the package says which library it needs" "$(tr -s ' \n' ' ' <<<"$err")" \
+  "loads ICU's common library $icu at run time"
+
 # Shared libraries: the libraries and the programs installed with them, built
 # without optimisation (what counts is how they are linked and found).
 shared=$work/shared

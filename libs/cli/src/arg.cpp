@@ -120,18 +120,18 @@ struct TextParser final : ValueParser::Impl {
 }  // namespace
 
 ValueParser text_value_parser() {
-  static const ValueParser parser(std::make_shared<const TextParser>());
+  static const ValueParser parser = ValueParser(std::make_shared<const TextParser>()).pure();
   return parser;
 }
 
 ValueParser possible_value_text_parser() {
-  static const ValueParser parser = ValueParser::of<std::string>(
-      [](const Command&, const Arg& arg,
-         std::string_view raw) -> fallible::Result<std::string, Error> {
+  static const ValueParser parser =
+      ValueParser::of<std::string>([](const Command&, const Arg& arg, std::string_view raw)
+                                       -> fallible::Result<std::string, Error> {
         auto index = match_possible_value(arg, raw);
         if (!index) return fallible::fail(std::move(index).error());
         return arg.possible_values()[*index].text;
-      });
+      }).pure();
   return parser;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "controls.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
@@ -40,6 +41,46 @@ std::string statement_of(const Error& error) {
 
 bool is_help_or_version(const Arg& arg) {
   return arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
+}
+
+bool lists(const std::vector<std::string>& ids, std::string_view id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// What a declared text with a control character in it is told.
+std::string control_in(std::string_view text) {
+  return " holds the control character '" + detail::first_control(text) +
+         "', which a terminal acts on rather than shows; styles come from the command's "
+         "cli::Styles";
+}
+
+// Why no command line can give "--name", or the help show it; empty when nothing stops either.
+std::string long_name_fault(std::string_view name) {
+  if (name.empty()) return " cannot be given: '--' alone ends the options";
+  if (name.find('=') != std::string_view::npos) {
+    return " cannot be given: '=' ends a long name and starts its value";
+  }
+  if (name.find('\0') != std::string_view::npos) {
+    return " cannot be given: no command line holds a NUL";
+  }
+  if (detail::holds_control(name)) return control_in(name);
+  return {};
+}
+
+// The same for "-x".
+std::string short_name_fault(char32_t letter) {
+  if (letter == U'-') return " cannot be given: after '-' it reads as a long option";
+  if (letter == U'=') return " cannot be given in a group: '=' after a letter starts its value";
+  if (letter == U'\0') return " cannot be given: no command line holds a NUL";
+  if ((letter >= 0xD800 && letter <= 0xDFFF) || letter > 0x10FFFF) {
+    return " cannot be given: it is no Unicode character, and no text can hold it";
+  }
+  if (letter < 0x20 || (letter >= 0x7F && letter < 0xA0)) {
+    std::string text;
+    diagnostic::utf8::append(text, letter);
+    return control_in(text);
+  }
+  return {};
 }
 
 const Arg& built_in_help_flag(bool long_help_differs) {
@@ -199,6 +240,9 @@ void Command::complete() {
   };
   if (!has_action(ArgAction::Help)) add_flag(built_in_help_flag(long_help_differs_));
   if (!version_.empty() && !has_action(ArgAction::Version)) add_flag(built_in_version_flag());
+  // A subcommand's copies of the globals above are among its arguments by now.
+  has_exclusive_ =
+      std::any_of(args_.begin(), args_.end(), [](const Arg& arg) { return arg.is_exclusive(); });
 
   for (auto& sub : subcommands_) {
     hand_down(sub);
@@ -265,7 +309,7 @@ const Arg* Command::find_negation(std::string_view name) const {
 
 // Checks of the completed declaration: a few comparisons for each pair of
 // arguments and a parse of each default.
-std::vector<DeclarationProblem> Command::check() const {
+[[gnu::cold]] std::vector<DeclarationProblem> Command::check() const {
   std::vector<DeclarationProblem> found;
   // An argument by its id, and by the form the help shows where that differs:
   // two arguments may share the form that is at fault.
@@ -310,6 +354,10 @@ std::vector<DeclarationProblem> Command::check() const {
     }
   }
 
+  // A default is tried here only where the text alone decides: against the
+  // possible values, and through a pure parser. Any other parser may look at
+  // the world (a file that a later line names instead), and parses the
+  // default when a parse uses it.
   for (const auto& arg : args_) {
     if (arg.defaults().empty() || !arg.takes_values()) continue;
     const auto& possible = arg.possible_values();
@@ -321,6 +369,8 @@ std::vector<DeclarationProblem> Command::check() const {
                                           [&](const PossibleValue& v) { return v.text == text; });
       if (!listed) {
         problem(arg, "its default value " + in_quotes(text) + " is not among its possible values");
+      } else if (!parser.is_pure()) {
+        continue;
       } else if (auto error = parser.parse_into(*this, arg, text, values)) {
         problem(arg, "its default value " + in_quotes(text) +
                          " is rejected by its value parser: " + statement_of(*error));
@@ -328,6 +378,7 @@ std::vector<DeclarationProblem> Command::check() const {
     }
   }
 
+  check_names_and_texts(found, problem);
   check_flags_environment_and_relations(found, problem);
 
   // A later positional that no value can reach. A positional that
@@ -376,9 +427,57 @@ std::vector<DeclarationProblem> Command::check() const {
   return found;
 }
 
+// Names that a command line can give and texts that a terminal shows as
+// they are. A subcommand's copy of a global is checked where it is declared.
 template <typename Problem>
-void Command::check_flags_environment_and_relations(std::vector<DeclarationProblem>& found,
-                                                    const Problem& problem) const {
+[[gnu::cold]] void Command::check_names_and_texts(std::vector<DeclarationProblem>& found,
+                                                  const Problem& problem) const {
+  const auto command_text = [&](const std::string& text, const char* what) {
+    if (!detail::holds_control(text)) return;
+    found.push_back(
+        {name_, "command " + in_quotes(command_path()) + ": its " + what + control_in(text)});
+  };
+  command_text(about_, "about text");
+  command_text(long_about_, "long about text");
+  command_text(after_help_, "after-help text");
+  command_text(version_, "version");
+  for (const auto& arg : args_) {
+    if (arg.is_inherited_global()) continue;
+    if (arg.long_name()) {
+      if (const auto fault = long_name_fault(*arg.long_name()); !fault.empty()) {
+        problem(arg, "its long name '--" + diagnostic::escaped(*arg.long_name()) + "'" + fault);
+      }
+    }
+    if (!arg.negation().empty()) {
+      if (const auto fault = long_name_fault(arg.negation()); !fault.empty()) {
+        problem(arg, "its negation '--" + diagnostic::escaped(arg.negation()) + "'" + fault);
+      }
+    }
+    if (arg.short_name()) {
+      if (const auto fault = short_name_fault(*arg.short_name()); !fault.empty()) {
+        std::string letter = "-";
+        diagnostic::utf8::append(letter, *arg.short_name());
+        problem(arg, "its short name " + in_quotes(letter) + fault);
+      }
+    }
+    const auto text = [&](const std::string& declared, const std::string& what) {
+      if (detail::holds_control(declared)) problem(arg, "its " + what + control_in(declared));
+    };
+    text(arg.help(), "help");
+    text(arg.long_help(), "long help");
+    text(arg.help_heading(), "help heading");
+    for (const auto& name : arg.value_names()) text(name, "value name");
+    for (const auto& value : arg.defaults()) text(value, "default value");
+    for (const auto& value : arg.possible_values()) {
+      text(value.text, "possible value");
+      text(value.help, "help of a possible value");
+    }
+  }
+}
+
+template <typename Problem>
+[[gnu::cold]] void Command::check_flags_environment_and_relations(
+    std::vector<DeclarationProblem>& found, const Problem& problem) const {
   for (const auto& arg : args_) {
     if (const auto& negation = arg.negation(); !negation.empty()) {
       const auto shown = "its negation '--" + diagnostic::escaped(negation) + "'";
@@ -406,6 +505,36 @@ void Command::check_flags_environment_and_relations(std::vector<DeclarationProbl
     for (const auto& id : arg.requires_()) {
       if (!find(id)) problem(arg, "it requires " + in_quotes(id) + ", which names no argument");
     }
+    // Relations that no command line can meet; a subcommand's copy of a
+    // global has them where it is declared.
+    if (arg.is_inherited_global()) continue;
+    for (const auto& id : arg.conflicts_with()) {
+      const Arg* other = find(id);
+      if (other == &arg) {
+        problem(arg, "it conflicts with itself: no command line can give it");
+      } else if (other && arg.is_required() && other->is_required() &&
+                 !(other < &arg && lists(other->conflicts_with(), arg.id()))) {
+        // Once for two that name each other.
+        problem(arg, "it conflicts with " + in_quotes(id) +
+                         ", and both are required: no command line can give both or leave "
+                         "either out");
+      }
+    }
+    for (const auto& id : arg.requires_()) {
+      const Arg* other = find(id);
+      if (!other || other == &arg) continue;
+      if (lists(arg.conflicts_with(), id) || lists(other->conflicts_with(), arg.id())) {
+        problem(arg, "it requires " + in_quotes(id) +
+                         " and the two conflict: no command line can give it");
+      }
+      if (arg.is_exclusive()) {
+        problem(arg, "it stands alone (exclusive) and requires " + in_quotes(id) +
+                         ", which can never stand beside it");
+      }
+    }
+    if (arg.is_exclusive() && arg.is_required()) {
+      problem(arg, "it is required and stands alone (exclusive): no other argument could be given");
+    }
   }
   for (std::size_t j = 0; j < groups_.size(); ++j) {
     const ArgGroup& group = groups_[j];
@@ -414,8 +543,25 @@ void Command::check_flags_environment_and_relations(std::vector<DeclarationProbl
                                        in_quotes(name_) + ": " + what});
     };
     if (group.members().empty()) where("it has no members");
+    std::vector<const Arg*> required;
     for (const auto& id : group.members()) {
-      if (!find(id)) where("its member " + in_quotes(id) + " names no argument");
+      const Arg* member = find(id);
+      if (!member) {
+        where("its member " + in_quotes(id) + " names no argument");
+        continue;
+      }
+      if (member->is_required()) required.push_back(member);
+      if (!group.allows_one_only()) continue;
+      for (const auto& needed : member->requires_()) {
+        if (needed != id && lists(group.members(), needed)) {
+          where("its member " + in_quotes(id) + " requires its member " + in_quotes(needed) +
+                ", and it allows one only: no command line can give " + in_quotes(id));
+        }
+      }
+    }
+    if (group.allows_one_only() && required.size() > 1) {
+      where("its members " + in_quotes(required[0]->id()) + " and " + in_quotes(required[1]->id()) +
+            " are both required, and it allows one only: no command line can give both");
     }
     for (std::size_t i = 0; i < j; ++i) {
       if (groups_[i].id() == group.id()) where("its id is also that of an earlier group");
@@ -425,7 +571,7 @@ void Command::check_flags_environment_and_relations(std::vector<DeclarationProbl
 
 // Each subcommand's name must be one word that a line can give, apart from
 // its siblings'; then each subcommand's own checks.
-void Command::check_subcommands(std::vector<DeclarationProblem>& found) const {
+[[gnu::cold]] void Command::check_subcommands(std::vector<DeclarationProblem>& found) const {
   for (std::size_t j = 0; j < subcommands_.size(); ++j) {
     const Command& sub = subcommands_[j];
     const auto problem = [&](const std::string& what) {

@@ -33,7 +33,7 @@ struct Option {
   std::string negation;    // the long name that turns a flag off, without dashes; empty: none
   bool takes_values = false;
   bool repeatable = false;
-  bool ends_parse = false;              // shows the help or the version
+  bool ends_parse = false;              // shows the help or the version, or stands alone
   std::vector<PossibleValue> values;    // the visible ones a shell can offer
   std::string value_names;              // "<N>", for a value without possible values
   ValueHint hint = ValueHint::Unknown;  // what to offer for a value without possible values
@@ -72,7 +72,9 @@ std::vector<Option> options_of(const Command& command, std::size_t level,
     // A count adds up its repeats, and a negatable flag takes the last of its words.
     option.repeatable = arg.action() == ArgAction::Append || arg.action() == ArgAction::Count ||
                         !option.negation.empty();
-    option.ends_parse = arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
+    // A flag that stands alone leaves nothing to add after it, as the help does.
+    option.ends_parse = arg.action() == ArgAction::Help || arg.action() == ArgAction::Version ||
+                        (arg.is_exclusive() && !arg.takes_values());
     for (const auto& value : arg.possible_values()) {
       if (!value.hidden && offerable(value.text)) option.values.push_back(value);
     }

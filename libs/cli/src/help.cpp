@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "controls.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
@@ -315,6 +316,28 @@ void append_usage(StyledText& out, const Command& command, std::span<const std::
   out.trim_trailing_blanks();
 }
 
+// Below a usage line that needs something, a line for each argument that is
+// enough on its own (Arg::exclusive), under the first: "       req --manual".
+// Where the line needs nothing, its [OPTIONS] says as much.
+void append_alone_usages(StyledText& out, const Command& command, std::string_view program) {
+  if (!command.has_exclusive()) return;
+  const auto& args = command.args();
+  const bool needs_something =
+      command.is_subcommand_required() ||
+      std::any_of(args.begin(), args.end(),
+                  [](const Arg& arg) { return arg.is_required() && !is_help_or_version(arg); }) ||
+      std::any_of(command.groups().begin(), command.groups().end(),
+                  [](const ArgGroup& group) { return group.needs_one(); });
+  if (!needs_something) return;
+  for (const auto& arg : args) {
+    if (!arg.is_exclusive() || arg.is_hidden() || is_help_or_version(arg)) continue;
+    out.append("\n").append_spaces(std::string_view("Usage: ").size());
+    out.append(command.styles().literal, program.empty() ? command.program_name() : program);
+    out.append(" ");
+    append_display_form(out, arg, command.styles());
+  }
+}
+
 // "Commands:" and a row for each subcommand: its name, and its about text in a column.
 void append_commands(StyledText& out, const Command& command) {
   const auto& styles = command.styles();
@@ -343,6 +366,8 @@ StyledText titled_usage_text(const Command& command, std::span<const std::string
   StyledText out;
   out.append(command.styles().usage, "Usage:").append(" ");
   append_usage(out, command, used, program);
+  // The usage of what was given is one line; the general one names every way.
+  if (used.empty()) append_alone_usages(out, command, program);
   return out;
 }
 
@@ -359,6 +384,11 @@ StyledText help_text(const Command& command, HelpMode mode, std::string_view pro
 StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t columns,
                               std::string_view program, const Environment& environment) {
   command.expect_frozen();
+  // Styles come from the command's Styles alone: a help text's own control
+  // characters are shown escaped, and take the columns their escapes take.
+  if (const auto shown = detail::with_controls_escaped(command)) {
+    return help_text_at_width(*shown, mode, columns, program, environment);
+  }
   StyledText out;
   out.reserve(4096);
   const auto& about = mode == HelpMode::Long && !command.long_about().empty() ? command.long_about()
@@ -369,6 +399,7 @@ StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t
   }
   out.append(command.styles().usage, "Usage:").append(" ");
   append_usage(out, command, {}, program);
+  append_alone_usages(out, command, program);
   out.append("\n\n");
 
   // Sections: "Arguments", "Options", then each heading of the arguments'
@@ -424,7 +455,11 @@ StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t
 StyledText version_text(const Command& command) {
   command.expect_frozen();
   std::string text = command.command_path();
-  if (!command.version().empty()) text.append(" ").append(command.version());
+  if (!command.version().empty()) {
+    text.append(" ").append(detail::holds_control(command.version())
+                                ? detail::escape_controls(command.version())
+                                : command.version());
+  }
   text.push_back('\n');
   return StyledText(text);
 }

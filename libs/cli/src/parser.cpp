@@ -187,8 +187,9 @@ class Parser {
     // reads the rest of the line before this command's environment, relations,
     // defaults and requirements are settled: a global option may stand there.
     static_cast<void>(read_elements(command_, elements, *this));
-    if (stop_ || close_run() || (chosen_ && parse_subcommand(elements)) ||
-        (!chosen_ && command_.is_subcommand_required() && missing_subcommand()) ||
+    if (stop_ || close_run() || (command_.has_exclusive() && check_alone()) ||
+        (chosen_ && parse_subcommand(elements)) ||
+        (!chosen_ && !alone_ && command_.is_subcommand_required() && missing_subcommand()) ||
         (command_.reads_environment() && apply_environment()) ||
         (command_.has_relations() && check_relations()) || apply_defaults() || check_required()) {
       return fallible::fail(std::move(*stop_));
@@ -387,6 +388,8 @@ class Parser {
       stop_ = std::move(found).error();
       return true;
     }
+    // An argument below that stands alone leaves this level nothing to need either.
+    alone_ = alone_ || below.alone_;
     if (lift_globals(*chosen_, *found)) return true;
     matches_.subcommand_.set(chosen_->name(), std::move(*found));
     return false;
@@ -454,6 +457,41 @@ class Parser {
     stop_ = Error::display(ErrorKind::DisplayHelp, help_text(*target, mode, program, environment_))
                 .bind(*target, program);
     return true;
+  }
+
+  // An argument that stands alone (Arg::exclusive), given on the command
+  // line: nothing may stand beside it, on this level, above it or as a
+  // subcommand after it, and then the line needs nothing more.
+  [[gnu::noinline]] bool check_alone() {
+    std::size_t alone = args_.size();
+    for (std::size_t i = 0; i < args_.size() && alone == args_.size(); ++i) {
+      if (args_[i].is_exclusive() && occurrences_[i].count > 0) alone = i;
+    }
+    if (alone == args_.size()) return false;
+    alone_ = true;
+    const Arg& arg = args_[alone];
+    if (used_count_ > 1) {
+      // The first of the others.
+      std::size_t other = alone;
+      for (std::size_t i = 0; i < args_.size(); ++i) {
+        const auto order = occurrences_[i].order;
+        if (i != alone && order > 0 && (other == alone || order < occurrences_[other].order)) {
+          other = i;
+        }
+      }
+      return conflict(arg, args_[other]);
+    }
+    if (chosen_) {
+      return stop(
+          Error::argument_conflict(display_form(arg), chosen_->name()).with_usage(used_ids()));
+    }
+    for (const Parser* parser = above_; parser; parser = parser->above_) {
+      if (parser->used_count_ == 0) continue;
+      const Arg* first = parser->command_.find(parser->used_ids().front());
+      return stop(
+          Error::argument_conflict(display_form(arg), display_form(*first)).with_usage(used_ids()));
+    }
+    return false;
   }
 
   [[gnu::noinline]] bool missing_subcommand() {
@@ -818,7 +856,7 @@ class Parser {
                          [&](const Arg* a, const Arg* b) { return given_at(*a) < given_at(*b); });
         return conflict(*members[0], *members[1]);
       }
-      if (members.empty() && group.needs_one()) {
+      if (members.empty() && group.needs_one() && !alone_) {
         std::vector<std::string> forms;
         for (const auto& id : group.members()) {
           const Arg* member = command_.find(id);
@@ -861,7 +899,10 @@ class Parser {
           matches_.values_for(arg.id(), ValueSource::Default, [&] { return parser.make_values(); });
       for (const auto& text : arg.defaults()) {
         if (auto error = parser.parse_into(command_, arg, text, values)) {
-          return stop(std::move(*error));
+          // The user did not write the value: say whose it is.
+          StyledText tip("the value is the default of '");
+          tip.append(command_.styles().literal, display_form(arg)).append("'");
+          return stop(std::move(*error).with_tip(std::move(tip)));
         }
       }
     }
@@ -870,6 +911,7 @@ class Parser {
 
   // Runs after the defaults: a flag's own false or 0 does not give a required flag.
   bool check_required() {
+    if (alone_) return false;
     std::vector<std::string> missing;
     std::vector<std::string> used;
     for (const auto& arg : args_) {
@@ -909,6 +951,8 @@ class Parser {
   const Command* chosen_ = nullptr;    // the subcommand the line names
   const char* chosen_name_ = nullptr;  // the element that names it
   const Parser* above_ = nullptr;      // the parser of the command above, for a subcommand
+  // An argument that stands alone was given, here or below: the line needs nothing more.
+  bool alone_ = false;
 };
 
 fallible::Result<Matches, Error> Command::try_parse(std::span<const std::string> arguments) const {

@@ -92,7 +92,7 @@ fallible::Result<bool, std::string> parse_boolean(std::string_view text) {
 }  // namespace detail
 
 ValueParser boolean_parser() {
-  return value_parser_from<bool>(detail::parse_boolean);
+  return value_parser_from<bool>(detail::parse_boolean).pure();
 }
 
 ValueParser path_parser() {
@@ -101,7 +101,8 @@ ValueParser path_parser() {
                 std::string_view raw) -> fallible::Result<std::filesystem::path, Error> {
                return std::filesystem::path(raw);
              })
-      .with_value_hint(ValueHint::File);
+      .with_value_hint(ValueHint::File)
+      .pure();
 }
 
 }  // namespace cli

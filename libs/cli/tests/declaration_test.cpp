@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "sample_command.hpp"
+#include "scratch.hpp"
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/generate.hpp"
+#include "vennastrel/cli/value_parsers.hpp"
+#include "vennastrel/diagnostic/quote.hpp"
 
 namespace {
 
@@ -28,7 +31,7 @@ void PrintTo(const ProblemCase& c, std::ostream* os) {
 }
 
 const cli::ValueParser& level_parser() {
-  static const auto parser = cli::value_parser_from<int>(cli_test::parse_level);
+  static const auto parser = cli::value_parser_from<int>(cli_test::parse_level).pure();
   return parser;
 }
 
@@ -109,6 +112,126 @@ const ProblemCase kProblems[] = {
      [](Command& c) { c.arg(Arg("assist").action(ArgAction::Help)); }, "assist",
      "argument 'assist' of command 'tool': a flag that shows the help needs a long or a short "
      "name"},
+    // Relations that no command line can meet.
+    {"argument that conflicts with itself",
+     [](Command& c) { c.arg(Arg("a").long_name("a").conflicts_with("a")); }, "a",
+     "argument 'a' ('--a <a>') of command 'tool': it conflicts with itself: no command line can "
+     "give it"},
+    {"argument that requires one it conflicts with",
+     [](Command& c) {
+       c.arg(Arg("a").long_name("a").requires_("b").conflicts_with("b"))
+           .arg(Arg("b").long_name("b"));
+     },
+     "a",
+     "argument 'a' ('--a <a>') of command 'tool': it requires 'b' and the two conflict: no "
+     "command line can give it"},
+    {"argument that requires one that conflicts with it",
+     [](Command& c) {
+       c.arg(Arg("a").long_name("a").requires_("b"))
+           .arg(Arg("b").long_name("b").conflicts_with("a"));
+     },
+     "a",
+     "argument 'a' ('--a <a>') of command 'tool': it requires 'b' and the two conflict: no "
+     "command line can give it"},
+    {"two required arguments that conflict, named from both sides",
+     [](Command& c) {
+       c.arg(Arg("a").long_name("a").required().conflicts_with("b"))
+           .arg(Arg("b").long_name("b").required().conflicts_with("a"));
+     },
+     "a",
+     "argument 'a' ('--a <a>') of command 'tool': it conflicts with 'b', and both are required: "
+     "no command line can give both or leave either out"},
+    {"two required members of a group that allows one",
+     [](Command& c) {
+       c.arg(Arg("a").long_name("a").required())
+           .arg(Arg("b").long_name("b").required())
+           .group(cli::ArgGroup("ab").members({"a", "b"}));
+     },
+     "ab",
+     "group 'ab' of command 'tool': its members 'a' and 'b' are both required, and it allows one "
+     "only: no command line can give both"},
+    {"member of a group that allows one requiring another member",
+     [](Command& c) {
+       c.arg(Arg("a").long_name("a").requires_("b"))
+           .arg(Arg("b").long_name("b"))
+           .group(cli::ArgGroup("ab").members({"a", "b"}).exactly_one());
+     },
+     "ab",
+     "group 'ab' of command 'tool': its member 'a' requires its member 'b', and it allows one "
+     "only: no command line can give 'a'"},
+    {"argument that stands alone yet is required",
+     [](Command& c) {
+       c.arg(Arg("manual").long_name("manual").action(ArgAction::SetTrue).exclusive().required());
+     },
+     "manual",
+     "argument 'manual' ('--manual') of command 'tool': it is required and stands alone "
+     "(exclusive): no other argument could be given"},
+    {"argument that stands alone yet requires another",
+     [](Command& c) {
+       c.arg(Arg("manual")
+                 .long_name("manual")
+                 .action(ArgAction::SetTrue)
+                 .exclusive()
+                 .requires_("out"))
+           .arg(Arg("out").long_name("out"));
+     },
+     "manual",
+     "argument 'manual' ('--manual') of command 'tool': it stands alone (exclusive) and requires "
+     "'out', which can never stand beside it"},
+    // Names that no command line can give.
+    {"empty long name", [](Command& c) { c.arg(Arg("x").long_name("")); }, "x",
+     "argument 'x' ('-- <x>') of command 'tool': its long name '--' cannot be given: '--' alone "
+     "ends the options"},
+    {"long name holding '='", [](Command& c) { c.arg(Arg("x").long_name("a=b")); }, "x",
+     "argument 'x' ('--a=b <x>') of command 'tool': its long name '--a=b' cannot be given: '=' "
+     "ends a long name and starts its value"},
+    {"long name holding a NUL",
+     [](Command& c) { c.arg(Arg("x").long_name(std::string("a\0b", 3))); }, "x",
+     "argument 'x' ('--a\\0b <x>') of command 'tool': its long name '--a\\0b' cannot be given: no "
+     "command line holds a NUL"},
+    {"negation holding '='",
+     [](Command& c) {
+       c.arg(Arg("color").long_name("color").negation("no=color").action(ArgAction::SetTrue));
+     },
+     "color",
+     "argument 'color' ('--color') of command 'tool': its negation '--no=color' cannot be given: "
+     "'=' ends a long name and starts its value"},
+    {"short letter '-'",
+     [](Command& c) { c.arg(Arg("x").short_name(U'-').action(ArgAction::SetTrue)); }, "x",
+     "argument 'x' ('--') of command 'tool': its short name '--' cannot be given: after '-' it "
+     "reads as a long option"},
+    {"short letter '='",
+     [](Command& c) { c.arg(Arg("x").short_name(U'=').action(ArgAction::SetTrue)); }, "x",
+     "argument 'x' ('-=') of command 'tool': its short name '-=' cannot be given in a group: '=' "
+     "after a letter starts its value"},
+    {"short letter that is no character",
+     [](Command& c) { c.arg(Arg("x").short_name(char32_t{0xD800}).action(ArgAction::SetTrue)); },
+     "x",
+     "argument 'x' ('-\uFFFD') of command 'tool': its short name '-\uFFFD' cannot be given: it is "
+     "no Unicode character, and no text can hold it"},
+    // Styles come from the command's styles, never from the texts.
+    {"help holding an escape sequence",
+     [](Command& c) { c.arg(Arg("x").long_name("x").help("\x1b[1mbold\x1b[0m")); }, "x",
+     "argument 'x' ('--x <x>') of command 'tool': its help holds the control character "
+     "'\\u{1b}', which a terminal acts on rather than shows; styles come from the command's "
+     "cli::Styles"},
+    {"about text holding a C1 control",
+     [](Command& c) {
+       c.about(
+           "\xc2\x9b"
+           "31mred");
+     },
+     "tool",
+     "command 'tool': its about text holds the control character '\\u{9b}', which a terminal "
+     "acts on rather than shows; styles come from the command's cli::Styles"},
+    {"possible value holding a carriage return",
+     [](Command& c) {
+       c.arg(Arg("mode").long_name("mode").possible_values({{"fast", "quick\rslow", false}}));
+     },
+     "mode",
+     "argument 'mode' ('--mode <mode>') of command 'tool': its help of a possible value holds the "
+     "control character '\\r', which a terminal acts on rather than shows; styles come from the "
+     "command's cli::Styles"},
 };
 
 class DeclarationProblems : public testing::TestWithParam<ProblemCase> {};
@@ -159,6 +282,73 @@ TEST(Declaration, ReachableLayoutsAndSharedNamesHaveNoProblems) {
     EXPECT_EQ(command.problems(), std::vector<cli::DeclarationProblem>{});
   }
   EXPECT_EQ(cli_test::sample_command().problems(), std::vector<cli::DeclarationProblem>{});
+}
+
+// A settings file that must exist when it is read: a parser that looks at
+// the world, as most parsers of files do.
+fallible::Result<std::string, std::string> existing_file(std::string_view path) {
+  if (!std::filesystem::is_regular_file(path)) return fallible::fail(std::string("no such file"));
+  return std::string(path);
+}
+
+// A default is tried when the declaration is checked only through a pure
+// parser; through one that looks at the world, only when a parse uses it,
+// as a value from the line is: a build that checks starts as one that does
+// not, whatever the file system holds.
+TEST(Declaration, ADefaultIsParsedWhenUsedUnlessItsParserIsPure) {
+  cli_test::Scratch scratch;
+  const auto absent = (scratch.path() / "settings.toml").string();
+  const auto declare = [&](cli::ValueParser parser) {
+    Command command("tool");
+    command.arg(Arg("settings")
+                    .long_name("settings")
+                    .value_name("FILE")
+                    .value_parser(std::move(parser))
+                    .default_value(absent));
+    return command;
+  };
+  const auto looking = cli::value_parser_from<std::string>(existing_file);
+  EXPECT_FALSE(looking.is_pure());
+  auto command = declare(looking);
+  EXPECT_EQ(command.problems(), std::vector<cli::DeclarationProblem>{});
+  command.freeze<true>();  // as in a build with assertions on: no problem, no stop
+
+  // Named on the line, the default is never read.
+  cli_test::write(scratch.path() / "given.toml", "");
+  const auto given = (scratch.path() / "given.toml").string();
+  const std::vector<std::string> with_file{"tool", "--settings", given};
+  EXPECT_EQ(command.try_parse(with_file)->get_one<std::string>("settings"), given);
+  // Used, it is parsed then, and the error says whose value it was.
+  const std::vector<std::string> bare{"tool"};
+  auto error = command.try_parse(bare);
+  ASSERT_FALSE(error);
+  EXPECT_EQ(error.error().kind(), cli::ErrorKind::ValueValidation);
+  EXPECT_EQ(cli::plain_text(error.error().render()),
+            "error: invalid value " + diagnostic::quote(absent) +
+                " for '--settings <FILE>': no such file\n\n  tip: the value is the default of "
+                "'--settings <FILE>'\n\nFor more information, try '--help'.\n");
+  cli_test::write(absent, "");
+  EXPECT_EQ(command.try_parse(bare)->get_one<std::string>("settings"), absent);
+
+  // Marked pure, the same parser has its default tried at the check.
+  std::filesystem::remove(absent);
+  const auto pure = declare(looking.pure());
+  ASSERT_EQ(pure.problems().size(), 1u);
+  EXPECT_NE(pure.problems().front().message.find("is rejected by its value parser: no such file"),
+            std::string::npos);
+  // The stock parsers are pure; the text form of any default is checked.
+  for (const auto& parser :
+       {cli::text_value_parser(), cli::possible_value_text_parser(), cli::integer_parser<int>(),
+        cli::floating_parser<double>(), cli::boolean_parser(), cli::path_parser()}) {
+    EXPECT_TRUE(parser.is_pure());
+  }
+  Command listed("tool");
+  listed.arg(Arg("mode")
+                 .long_name("mode")
+                 .possible_values({{"fast", "", false}})
+                 .value_parser(looking)
+                 .default_value("slow"));
+  EXPECT_EQ(listed.problems().size(), 1u);
 }
 
 TEST(DeclarationDeathTest, FreezeWritesEveryProblemAndStops) {

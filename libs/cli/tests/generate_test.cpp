@@ -884,6 +884,7 @@ TEST(CompletionScript, ValueHintsChooseWhatIsOffered) {
       .arg(hinted("url", cli::ValueHint::Url))
       .arg(cli::Arg("count").long_name("count").value_parser(cli::integer_parser<int>()))
       .arg(cli::Arg("any").long_name("any"))
+      .arg(cli::Arg("manual").long_name("manual").action(cli::ArgAction::SetTrue).exclusive())
       .arg(cli::Arg("target").value_hint(cli::ValueHint::Directory));
   struct Case {
     std::string line;
@@ -906,6 +907,8 @@ TEST(CompletionScript, ValueHintsChooseWhatIsOffered) {
       {"tool --count ", {}, {}, true},
       {"tool --url ", {}, {}, true},
       {"tool -h --dir ", {}, {}, true},
+      // A flag that stands alone ends the line as the help does.
+      {"tool --manual --dir ", {}, {}, true},
   };
   Shells shells;
   write(shells.play() / "a.txt", "");

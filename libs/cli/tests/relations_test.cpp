@@ -3,6 +3,7 @@
 // gave; defaults never take part.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,28 @@ cli::Command relations_command() {
 
 const std::string kMore = "\n\nFor more information, try '--help'.\n";
 
+struct LineCase {
+  std::vector<std::string> line;
+  cli::Environment::Variables variables;
+  std::string error;  // empty: the line parses
+};
+
+// Each line parses, or fails with exactly its error text.
+void expect_lines(const cli::Command& command, std::span<const LineCase> cases) {
+  for (const auto& c : cases) {
+    const auto shown = testing::PrintToString(c.line) + testing::PrintToString(c.variables);
+    auto matches = command.try_parse(c.line, cli::Environment::of(c.variables));
+    if (c.error.empty()) {
+      EXPECT_TRUE(matches) << shown << ": " << diagnostic_form(matches.error());
+      continue;
+    }
+    ASSERT_FALSE(matches) << shown;
+    EXPECT_EQ(cli::plain_text(matches.error().render()), c.error) << shown;
+  }
+}
+
 TEST(Relations, WhatTheCommandLineAndTheEnvironmentGiveIsChecked) {
-  const struct {
-    std::vector<std::string> line;
-    cli::Environment::Variables variables;
-    std::string error;  // empty: the line parses
-  } cases[] = {
+  const LineCase cases[] = {
       {{"export", "--json"}, {}, ""},
       {{"export", "--yaml"}, {}, ""},
       {{"export"}, {{"EXPORT_JSON", "1"}}, ""},
@@ -72,17 +89,7 @@ TEST(Relations, WhatTheCommandLineAndTheEnvironmentGiveIsChecked) {
        "provided\n\nUsage: export --json --key <KEY> --cert <CERT>" +
            kMore},
   };
-  const auto command = relations_command();
-  for (const auto& c : cases) {
-    const auto shown = testing::PrintToString(c.line) + testing::PrintToString(c.variables);
-    auto matches = command.try_parse(c.line, cli::Environment::of(c.variables));
-    if (c.error.empty()) {
-      EXPECT_TRUE(matches) << shown << ": " << diagnostic_form(matches.error());
-      continue;
-    }
-    ASSERT_FALSE(matches) << shown;
-    EXPECT_EQ(cli::plain_text(matches.error().render()), c.error) << shown;
-  }
+  expect_lines(relations_command(), cases);
 }
 
 // A subcommand's relations and groups see the globals given above it, which
@@ -208,6 +215,124 @@ TEST(Relations, RelationsNamingNoArgumentAreDeclarationProblems) {
       {"pair", "group 'pair' of command 'c': its id is also that of an earlier group"},
   };
   EXPECT_EQ(command.problems(), expected);
+}
+
+// `req`: a tool that needs a subcommand, a root and a format, and whose
+// --manual, --completions and --explain are each enough on their own.
+cli::Command req_command() {
+  cli::Command install("install");
+  install.about("Install packages")
+      .arg(cli::Arg("packages").value_name("PKG").num_values(cli::at_least(1)).required());
+  cli::Command req("req");
+  req.color(cli::ColorChoice::Never)
+      .subcommand_required()
+      .arg(cli::Arg("manual").long_name("manual").action(cli::ArgAction::SetTrue).exclusive())
+      .arg(cli::Arg("completions").long_name("completions").value_name("SHELL").exclusive())
+      .arg(cli::Arg("explain")
+               .long_name("explain")
+               .action(cli::ArgAction::SetTrue)
+               .exclusive()
+               .global())
+      .arg(cli::Arg("verbose").short_name(U'v').action(cli::ArgAction::Count).global())
+      .arg(cli::Arg("root").long_name("root").value_name("DIR").required().env("REQ_ROOT"))
+      .arg(cli::Arg("json").long_name("json").action(cli::ArgAction::SetTrue))
+      .arg(cli::Arg("yaml").long_name("yaml").action(cli::ArgAction::SetTrue))
+      .group(cli::ArgGroup("format").members({"json", "yaml"}).exactly_one())
+      .subcommand(std::move(install));
+  req.freeze();
+  return req;
+}
+
+// Given alone, such an argument needs nothing more: no subcommand, no
+// required argument, no member of a group; beside anything else on the line
+// it is a conflict, on its own level, above it or below it.
+TEST(Relations, AnArgumentThatStandsAloneNeedsNothingElse) {
+  const std::string usage =
+      "Usage: req [OPTIONS] --root <DIR> <--json|--yaml> <COMMAND>\n       req --manual\n"
+      "       req --completions <SHELL>\n       req --explain";
+  const LineCase cases[] = {
+      {{"req", "--manual"}, {}, ""},
+      {{"req", "--completions", "zsh"}, {}, ""},
+      {{"req", "--completions=bash"}, {}, ""},
+      // Below the subcommand a global one leaves both levels nothing to need.
+      {{"req", "install", "--explain"}, {}, ""},
+      // What the environment gives is no argument on the line.
+      {{"req", "--manual"}, {{"REQ_ROOT", "/"}}, ""},
+      {{"req", "--root", "/", "--json", "install", "a"}, {}, ""},
+      {{"req"},
+       {},
+       "error: 'req' requires a subcommand but one was not provided\n"
+       "  [subcommands: install, help]\n\n" +
+           usage + kMore},
+      {{"req", "--root", "/", "install", "a"},
+       {},
+       "error: one of the following arguments is required, and none was provided:\n"
+       "  --json\n  --yaml\n\nUsage: req --root <DIR> <--json|--yaml> <COMMAND>" +
+           kMore},
+      {{"req", "--manual", "--json"},
+       {},
+       "error: the argument '--json' cannot be used with '--manual'\n\n"
+       "Usage: req --manual --root <DIR> --json <COMMAND>" +
+           kMore},
+      {{"req", "--yaml", "--completions", "fish"},
+       {},
+       "error: the argument '--completions <SHELL>' cannot be used with '--yaml'\n\n"
+       "Usage: req --completions <SHELL> --root <DIR> --yaml <COMMAND>" +
+           kMore},
+      {{"req", "--manual", "--completions", "fish"},
+       {},
+       "error: the argument '--completions <SHELL>' cannot be used with '--manual'\n\n"
+       "Usage: req --manual --completions <SHELL> --root <DIR> <--json|--yaml> <COMMAND>" +
+           kMore},
+      {{"req", "--manual", "install", "a"},
+       {},
+       "error: the argument '--manual' cannot be used with 'install'\n\n"
+       "Usage: req --manual --root <DIR> <--json|--yaml> <COMMAND>" +
+           kMore},
+      {{"req", "-v", "install", "--explain"},
+       {},
+       "error: the argument '--explain' cannot be used with '-v'\n\n"
+       "Usage: req install --explain <PKG>..." +
+           kMore},
+      {{"req", "install", "--explain", "a"},
+       {},
+       "error: the argument '<PKG>...' cannot be used with '--explain'\n\n"
+       "Usage: req install --explain <PKG>..." +
+           kMore},
+  };
+  const auto command = req_command();
+  expect_lines(command, cases);
+
+  // The values are read as ever; the global one where it was declared.
+  const std::vector<std::string> below{"req", "install", "--explain"};
+  auto matches = command.try_parse(below);
+  ASSERT_TRUE(matches);
+  EXPECT_EQ(matches->get_one<bool>("explain"), true);
+  EXPECT_EQ(matches->subcommand_name(), "install");
+  const std::vector<std::string> shell{"req", "--completions", "zsh"};
+  EXPECT_EQ(command.try_parse(shell)->get_one<std::string>("completions"), "zsh");
+}
+
+// The help names every way to call the command: the usage that needs its
+// subcommand, and one line for each argument enough on its own.
+TEST(Relations, TheUsageShowsEachArgumentThatStandsAlone) {
+  const auto command = req_command();
+  const auto help = cli::plain_text(cli::help_text(command, cli::HelpMode::Short));
+  EXPECT_NE(help.find("Usage: req [OPTIONS] --root <DIR> <--json|--yaml> <COMMAND>\n       req "
+                      "--manual\n       req --completions <SHELL>\n       req --explain\n\n"),
+            std::string::npos)
+      << help;
+  const std::vector<std::string> sub{"req", "install", "-h"};
+  const auto install = cli::plain_text(command.try_parse(sub).error().render());
+  EXPECT_NE(install.find("Usage: req install [OPTIONS] <PKG>...\n       req install --explain\n"),
+            std::string::npos)
+      << install;
+  // Where the usage needs nothing, its [OPTIONS] says all.
+  cli::Command plain("plain");
+  plain.arg(cli::Arg("manual").long_name("manual").action(cli::ArgAction::SetTrue).exclusive())
+      .arg(cli::Arg("name"))
+      .freeze();
+  EXPECT_EQ(cli::plain_text(cli::titled_usage_text(plain)), "Usage: plain [OPTIONS] [name]");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ inline cli::Command sample_command(cli::ColorChoice color = cli::ColorChoice::Au
                .long_name("level")
                .value_name("N")
                .default_value("1")
-               .value_parser(cli::value_parser_from<int>(parse_level))
+               .value_parser(cli::value_parser_from<int>(parse_level).pure())
                .help("How hard to try"))
       .arg(cli::Arg("tag").short_name(U't').long_name("tag").value_name("TAG").action(
           cli::ArgAction::Append))

@@ -187,6 +187,55 @@ TEST(Wrap, ShortHelpBesideTheRowsAndInColour) {
       << help.ansi();
 }
 
+// Styles come only through the command's Styles: an escape sequence in a
+// declared text is shown escaped, in any build, and takes the columns its
+// escape takes on the screen.
+TEST(Wrap, ControlCharactersInHelpTextsAreShownEscaped) {
+  cli::Command command("tool");
+  command.version("1.0\x1b]0;title\x07")
+      .about("Shows \x1b[1mbold\x1b[0m words")
+      .after_help("Line\rover")
+      .wrap_help(60)
+      .color(cli::ColorChoice::Always)
+      .arg(cli::Arg("mode")
+               .long_name("mode")
+               .help("\x1b[31mred\x1b[0m one two three four five")
+               .long_help("The mode\xc2\x9b"
+                          "2J, clearing nothing")
+               .possible_values({{"fast", "quick\tand small", false}}))
+      .subcommand(cli::Command("sub").about("\x1b[7mreversed\x1b[0m"));
+  command.freeze<false>();  // as a build that does not check: the help still shows no escape
+  EXPECT_EQ(cli::plain_text(cli::help_text(command, cli::HelpMode::Short)),
+            "Shows \\u{1b}[1mbold\\u{1b}[0m words\n"
+            "\n"
+            "Usage: tool [OPTIONS] [COMMAND]\n"
+            "\n"
+            "Commands:\n"
+            "  sub   \\u{1b}[7mreversed\\u{1b}[0m\n"
+            "  help  Print this message or the help of the given subcommand(s)\n"
+            "\n"
+            "Options:\n"
+            "      --mode <mode>  \\u{1b}[31mred\\u{1b}[0m one two three\n"
+            "                     four five [possible values: fast]\n"
+            "  -h, --help         Print help (see more with '--help')\n"
+            "  -V, --version      Print version\n"
+            "\n"
+            "Line\\rover\n");
+  const auto long_help = cli::help_text(command, cli::HelpMode::Long);
+  EXPECT_NE(long_help.plain().find("The mode\\u{9b}2J, clearing nothing"), std::string::npos)
+      << long_help.plain();
+  EXPECT_NE(long_help.plain().find("- fast: quick\\tand small"), std::string::npos)
+      << long_help.plain();
+  // The only escape sequences are the styles' own.
+  for (const auto& text : {cli::help_text(command, cli::HelpMode::Short).ansi(), long_help.ansi(),
+                           cli::version_text(command).plain()}) {
+    EXPECT_EQ(cli::strip_escape_sequences(text).find_first_of("\x1b\r\t\x07"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos) << text;
+  }
+  EXPECT_EQ(cli::version_text(command).plain(), "tool 1.0\\u{1b}]0;title\\u{7}\n");
+}
+
 TEST(Wrap, CommandsThatDoNotAskAreNeverWrapped) {
   auto command = cli_test::sample_command();
   for (const auto mode : {cli::HelpMode::Short, cli::HelpMode::Long}) {

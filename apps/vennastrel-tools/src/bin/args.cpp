@@ -22,7 +22,8 @@ const cli::ValueParser& profile_parser() {
 const cli::ValueParser& landblock_parser() {
   // A number: the completions offer nothing for it.
   static const auto parser = cli::ValueParser::of<std::uint32_t>(parse_landblock_value)
-                                 .with_value_hint(cli::ValueHint::Other);
+                                 .with_value_hint(cli::ValueHint::Other)
+                                 .pure();
   return parser;
 }
 

@@ -91,7 +91,7 @@ cli::Command assets_command() {
                .long_name("program")
                .value_name("NAME")
                .default_value("dat2krv")
-               .value_parser(cli::value_parser_from<std::string>(parse_program))
+               .value_parser(cli::value_parser_from<std::string>(parse_program).pure())
                .help("The program name the texts are for"));
   command.freeze();
   return command;

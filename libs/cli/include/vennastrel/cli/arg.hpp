@@ -96,6 +96,20 @@ class ValueParser {
     copy.hint_ = hint;
     return copy;
   }
+  // Whether the parser's answer depends on the text alone: the same text
+  // gives the same value or the same error whatever the file system, the
+  // environment or the clock hold. Only a pure parser is tried on an
+  // argument's defaults when the declaration is checked (Command::problems,
+  // and freeze() where it checks); through any other a default is parsed
+  // when a parse uses it, as a value from the line is, so that a parser that
+  // opens its file does so only then. The stock parsers are pure; one made
+  // with of() or value_parser_from() is not unless marked with pure().
+  bool is_pure() const { return pure_; }
+  ValueParser pure(bool yes = true) const {
+    ValueParser copy = *this;
+    copy.pure_ = yes;
+    return copy;
+  }
 
   // The extension point for parsers that append to the values directly.
   struct Impl {
@@ -125,6 +139,7 @@ class ValueParser {
 
   std::shared_ptr<const Impl> impl_;
   ValueHint hint_ = ValueHint::Unknown;
+  bool pure_ = false;
 };
 
 class Arg {
@@ -187,6 +202,17 @@ class Arg {
   // subcommand below it too; its values are read from the matches of the
   // command that declared it, wherever on the line it stands.
   Arg& global(bool yes = true) & { return set(scope_, yes ? Scope::Global : Scope::Local); }
+  // An argument that is enough on its own, as the help and version flags
+  // are, for an option that the program answers before anything else
+  // (--manual, --completions SHELL): given, the line needs nothing more, no
+  // required argument, no required subcommand and no member of a group that
+  // needs one; and it stands alone, so that any other argument or a
+  // subcommand beside it on the command line is a conflict. The environment
+  // and the defaults still give the others their values.
+  Arg& exclusive(bool yes = true) & {
+    rare().exclusive = yes;
+    return *this;
+  }
 
   Arg&& long_name(std::string name) && { return std::move(long_name(std::move(name))); }
   Arg&& short_name(char32_t letter) && { return std::move(short_name(letter)); }
@@ -217,6 +243,7 @@ class Arg {
   Arg&& conflicts_with(std::string id) && { return std::move(conflicts_with(std::move(id))); }
   Arg&& requires_(std::string id) && { return std::move(requires_(std::move(id))); }
   Arg&& global(bool yes = true) && { return std::move(global(yes)); }
+  Arg&& exclusive(bool yes = true) && { return std::move(exclusive(yes)); }
 
   const std::string& id() const { return id_; }
   const std::optional<std::string>& long_name() const { return long_; }
@@ -249,6 +276,7 @@ class Arg {
   const std::vector<std::string>& requires_() const {
     return rare_ ? rare_->requirements : kNone.requirements;
   }
+  bool is_exclusive() const { return rare_ && rare_->exclusive; }
   bool is_flag() const { return action() == ArgAction::SetTrue || action() == ArgAction::Count; }
   bool is_global() const { return scope_ != Scope::Local; }
   // Whether the argument is a subcommand's copy of a global one of a command above it.
@@ -294,6 +322,7 @@ class Arg {
     bool env_allow_empty = false;
     std::vector<std::string> conflicts;
     std::vector<std::string> requirements;
+    bool exclusive = false;
     friend bool operator==(const Rare&, const Rare&) = default;
   };
   // Owned, and copied with the argument; one pointer to move and destroy.

@@ -32,6 +32,8 @@ struct DeclarationProblem {
 std::string diagnostic_form(const DeclarationProblem& problem);
 std::ostream& operator<<(std::ostream& out, const DeclarationProblem& problem);
 
+class Command;
+
 namespace detail {
 // Whether the translation unit that includes this has assertions on; a
 // constant of its own in each (internal linkage).
@@ -40,6 +42,13 @@ constexpr bool kAssertionsOn = false;
 #else
 constexpr bool kAssertionsOn = true;
 #endif
+
+// The command as its help shows it when a help text (an about text, an
+// argument's help, a possible value's) holds a control character: a copy
+// with each such character escaped, so that the terminal shows it rather than
+// acts on it and the wrap counts what is shown; nothing when no text holds
+// one, as is nearly always so.
+std::optional<Command> with_controls_escaped(const Command& command);
 }  // namespace detail
 
 // Whether and to what width the help is wrapped (Command::wrap_help).
@@ -124,11 +133,13 @@ class Command {
   // Parsing and rendering read a frozen declaration only, and never change
   // it, so that one declaration serves any number of parses at once. A
   // declaration with problems is a programming fault: freeze() writes them
-  // all to standard error and stops the process, as does changing the
-  // declaration after it, or parsing or rendering it before.
-  // The checks cost about a tenth of a typical parse, so they run where the
-  // caller's translation unit has assertions on (no NDEBUG), as assert()
-  // does; `run_checks` chooses. Two specialisations rather than one inline body
+  // all to standard error and stops the process. Changing the declaration
+  // after it, or parsing or rendering it before, stops the process in every
+  // build.
+  // The checks (those of problems()) cost about a tenth of a typical parse,
+  // so they run where the caller's translation unit has assertions on (no
+  // NDEBUG), as assert() does; under NDEBUG freeze() checks nothing.
+  // `run_checks` chooses. Two specialisations rather than one inline body
   // that differs between builds, so that each caller links to its own.
   template <bool run_checks = detail::kAssertionsOn>
   Command& freeze() {
@@ -174,6 +185,8 @@ class Command {
   // look for them.
   bool reads_environment() const { return reads_environment_; }
   bool has_relations() const { return has_relations_; }
+  // Whether an argument stands alone (Arg::exclusive); decided by freeze().
+  bool has_exclusive() const { return has_exclusive_; }
   // In declaration order.
   const std::vector<Command>& subcommands() const { return subcommands_; }
   const Command* find_subcommand(std::string_view name) const;
@@ -202,6 +215,7 @@ class Command {
   friend bool operator==(const Command&, const Command&) = default;
 
  private:
+  friend std::optional<Command> detail::with_controls_escaped(const Command& command);
   template <typename Field, typename Value>
   Command& set(Field& field, Value&& value) {
     if (frozen_) abort_on_change(nullptr);
@@ -219,6 +233,8 @@ class Command {
   // Gives a subcommand what it has of this command before it completes itself.
   void hand_down(Command& sub) const;
   std::vector<DeclarationProblem> check() const;
+  template <typename Problem>
+  void check_names_and_texts(std::vector<DeclarationProblem>& found, const Problem& problem) const;
   template <typename Problem>
   void check_flags_environment_and_relations(std::vector<DeclarationProblem>& found,
                                              const Problem& problem) const;
@@ -247,6 +263,7 @@ class Command {
   bool long_help_differs_ = false;
   bool reads_environment_ = false;
   bool has_relations_ = false;
+  bool has_exclusive_ = false;
   std::optional<std::string> program_name_;
   std::vector<Command> subcommands_;
   bool subcommand_required_ = false;

@@ -159,7 +159,8 @@ template <std::integral T>
 requires(!std::same_as<T, bool>) ValueParser integer_parser(Bounds<T> bounds = {}) {
   return value_parser_from<T>(
              [bounds](std::string_view text) { return detail::parse_integer<T>(text, bounds); })
-      .with_value_hint(ValueHint::Other);
+      .with_value_hint(ValueHint::Other)
+      .pure();
 }
 
 // Finite decimal or scientific numbers of type T, within `bounds`; "inf" and
@@ -168,7 +169,8 @@ template <std::floating_point T>
 ValueParser floating_parser(Bounds<T> bounds = {}) {
   return value_parser_from<T>(
              [bounds](std::string_view text) { return detail::parse_floating<T>(text, bounds); })
-      .with_value_hint(ValueHint::Other);
+      .with_value_hint(ValueHint::Other)
+      .pure();
 }
 
 // "true", "false", "yes", "no", "on", "off", "1" or "0".
@@ -210,15 +212,16 @@ class Enumeration {
   ValueParser parser() const {
     return ValueParser::of<T>([rows = rows_](const Command&, const Arg& arg,
                                              std::string_view raw) -> fallible::Result<T, Error> {
-      auto index = match_possible_value(arg, raw);
-      if (!index) return fallible::fail(std::move(index).error());
-      const auto& text = arg.possible_values()[*index].text;
-      for (const auto& row : rows) {
-        if (row.text == text) return row.value;
-      }
-      // The argument names possible values that the table lacks.
-      return fallible::fail(Error::invalid_value(display_form(arg), std::string(raw), {}));
-    });
+             auto index = match_possible_value(arg, raw);
+             if (!index) return fallible::fail(std::move(index).error());
+             const auto& text = arg.possible_values()[*index].text;
+             for (const auto& row : rows) {
+               if (row.text == text) return row.value;
+             }
+             // The argument names possible values that the table lacks.
+             return fallible::fail(Error::invalid_value(display_form(arg), std::string(raw), {}));
+           })
+        .pure();
   }
 
   // The text of a value, for a default given as the value itself.
