@@ -6,6 +6,8 @@
 
 #include "workloads.hpp"
 
+namespace cli = vennastrel::cli;
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fputs(

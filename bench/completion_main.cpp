@@ -10,6 +10,8 @@
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/generate.hpp"
 
+namespace cli = vennastrel::cli;
+
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fputs("usage: completion_main bash|zsh|fish SUBCOMMANDS OPTIONS\n", stderr);

@@ -4,6 +4,8 @@
 #include "allocation_counter.hpp"
 #include "workloads.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 class CountAllocations {

@@ -5,6 +5,8 @@
 // start-up (loading and initialising the libraries) included.
 #include "vennastrel/dat2krv_front.hpp"
 
+namespace cli = vennastrel::cli;
+
 int main(int argc, char** argv) {
   return dat2krv::run_front_end(
       argc, argv, [](const vennastrel::Dat2KrvOptions&, const cli::Output&) { return 0; });

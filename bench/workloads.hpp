@@ -7,6 +7,8 @@
 
 #include "vennastrel/dat2krv_front.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace workloads {
 
 inline const std::vector<std::string>& typical_arguments() {

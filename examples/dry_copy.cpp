@@ -6,6 +6,10 @@
 #include "vennastrel/cli/value_parsers.hpp"
 #include "vennastrel/diagnostic/form.hpp"
 
+namespace cli = vennastrel::cli;
+namespace diagnostic = vennastrel::diagnostic;
+namespace fallible = vennastrel::fallible;
+
 namespace dry_copy {
 
 // [declare]

@@ -9,6 +9,9 @@
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/fallible/result.hpp"
 
+namespace cli = vennastrel::cli;
+namespace fallible = vennastrel::fallible;
+
 namespace dry_copy {
 
 // [handles]

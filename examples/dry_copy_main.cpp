@@ -1,6 +1,8 @@
 // [main]
 #include "dry_copy.hpp"
 
+namespace cli = vennastrel::cli;
+
 int main(int argc, char** argv) {
   cli::Command command("dry-copy");
   const auto args = dry_copy::declare(command);

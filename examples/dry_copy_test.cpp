@@ -12,6 +12,9 @@
 #include "vennastrel/harness/registry.hpp"
 #include "vennastrel/harness/runner.hpp"
 
+namespace cli = vennastrel::cli;
+namespace harness = vennastrel::harness;
+
 namespace {
 
 using Paths = std::vector<std::filesystem::path>;

@@ -11,6 +11,9 @@
 #include "vennastrel/cli/generate.hpp"
 #include "vennastrel/cli/value_parsers.hpp"
 
+namespace cli = vennastrel::cli;
+namespace fallible = vennastrel::fallible;
+
 namespace {
 
 // [declare]

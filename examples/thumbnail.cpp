@@ -9,6 +9,8 @@
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/value_parsers.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 // [enumeration]

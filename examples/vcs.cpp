@@ -5,6 +5,8 @@
 
 #include "vennastrel/cli/cli.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 // [declare]

@@ -12,6 +12,9 @@
 #include "vennastrel/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
+namespace cli = vennastrel::cli;
+namespace diagnostic = vennastrel::diagnostic;
+
 namespace {
 
 // Written apart from the library's own stripping, so that the two check each other.

@@ -10,6 +10,8 @@
 #include "vennastrel/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 
+namespace diagnostic = vennastrel::diagnostic;
+
 namespace {
 
 struct Expected {

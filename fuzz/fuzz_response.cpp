@@ -22,6 +22,9 @@
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
+namespace cli = vennastrel::cli;
+namespace diagnostic = vennastrel::diagnostic;
+
 namespace {
 
 constexpr std::size_t kMaxFiles = 10;

@@ -11,6 +11,9 @@
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
+namespace cli = vennastrel::cli;
+namespace diagnostic = vennastrel::diagnostic;
+
 namespace {
 
 cli::Command declaration() {

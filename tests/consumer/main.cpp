@@ -9,6 +9,10 @@
 #include "vennastrel/harness/check.hpp"
 #include "vennastrel/harness/runner.hpp"
 
+namespace cli = vennastrel::cli;
+namespace harness = vennastrel::harness;
+namespace diagnostic = vennastrel::diagnostic;
+
 namespace consumer {
 
 HARNESS_CASE(parses_a_greeting) {

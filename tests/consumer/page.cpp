@@ -4,6 +4,8 @@
 #include "vennastrel/cli/generate.hpp"
 #include "vennastrel/dat2krv_front.hpp"
 
+namespace cli = vennastrel::cli;
+
 int main() {
   auto command = dat2krv::Args::build_command();
   const auto page = cli::man_page(command, "dat2krv", "2026-01-02");

@@ -4,6 +4,9 @@
 #include "vennastrel/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/form.hpp"
 
+namespace cli = vennastrel::cli;
+namespace diagnostic = vennastrel::diagnostic;
+
 int main(int argc, char** argv) {
   return dat2krv::run_front_end(
       argc, argv, [](vennastrel::Dat2KrvOptions options, const cli::Output& output) {

@@ -9,6 +9,8 @@
 #include "vennastrel/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/form.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 using cli::ErrorKind;

@@ -7,6 +7,8 @@
 #include "vennastrel/diagnostic/form.hpp"
 #include "vennastrel/error.hpp"
 
+namespace diagnostic = vennastrel::diagnostic;
+
 namespace {
 
 using vennastrel::ArchiveProfile;

@@ -6,6 +6,8 @@
 
 #include "vennastrel/dat2krv_front.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 using dat2krv::Args;

@@ -6,6 +6,8 @@
 #include "vennastrel/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/form.hpp"
 
+namespace diagnostic = vennastrel::diagnostic;
+
 namespace {
 
 using dat2krv::ArchiveProfile;

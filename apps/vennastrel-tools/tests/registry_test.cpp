@@ -8,6 +8,8 @@
 #include "self_tests.hpp"
 #include "vennastrel/harness/runner.hpp"
 
+namespace harness = vennastrel::harness;
+
 namespace {
 
 std::vector<std::string> source_lines(std::string_view file) {

@@ -2,7 +2,7 @@
 
 #include "vennastrel/diagnostic/utf8.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 
 const Arg::Rare Arg::kNone{};
 
@@ -159,4 +159,4 @@ fallible::Result<std::size_t, Error> match_possible_value(const Arg& arg, std::s
       display_form(arg), diagnostic::utf8::to_valid_lossy(raw), arg.visible_possible_values()));
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

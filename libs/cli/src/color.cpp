@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace cli {
+namespace vennastrel::cli {
 namespace {
 
 std::optional<std::string> variable(const char* name) {
@@ -44,4 +44,4 @@ bool use_color(ColorChoice choice, const ColorEnvironment& environment) {
   return environment.is_terminal;
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -9,7 +9,7 @@
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 namespace {
 
 // The last component of a program path, as a shell user would name the program.
@@ -622,4 +622,4 @@ std::ostream& operator<<(std::ostream& out, const DeclarationProblem& problem) {
   return out << diagnostic_form(problem);
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -8,7 +8,7 @@
 #include "vennastrel/cli/help.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 namespace {
 
 bool is_control(char32_t c) {
@@ -1223,4 +1223,4 @@ fallible::Result<std::string, std::string> completion_script(const Command& comm
   return fallible::fail(std::string("unknown shell"));
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -7,7 +7,7 @@
 #include "vennastrel/cli/command.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 
-namespace cli::detail {
+namespace vennastrel::cli::detail {
 namespace {
 
 // The length of the control that starts at `at`, or 0.
@@ -105,4 +105,4 @@ std::optional<Command> with_controls_escaped(const Command& command) {
   return shown;
 }
 
-}  // namespace cli::detail
+}  // namespace vennastrel::cli::detail

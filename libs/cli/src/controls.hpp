@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace cli::detail {
+namespace vennastrel::cli::detail {
 
 // Whether the text holds a C0 control character other than the line feed,
 // DEL, or a C1 control (U+0080 to U+009F): ESC and CSI begin the escape
@@ -79,4 +79,4 @@ std::string escape_controls(std::string_view text);
 // The first such character, escaped; empty when there is none.
 std::string first_control(std::string_view text);
 
-}  // namespace cli::detail
+}  // namespace vennastrel::cli::detail

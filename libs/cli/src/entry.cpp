@@ -6,7 +6,7 @@
 
 #include "vennastrel/diagnostic/quote.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 namespace {
 
 // Writes and flushes `text`: 0, or the errno of the call that failed. A stream
@@ -86,4 +86,4 @@ int run_command(const Command& command, int argc, const char* const* argv, const
   return run_command(command, arguments, body, output);
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

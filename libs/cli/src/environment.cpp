@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace cli {
+namespace vennastrel::cli {
 
 const Environment& Environment::process() {
   static const Environment environment(true, {});
@@ -23,4 +23,4 @@ std::optional<std::string_view> Environment::get(std::string_view name) const {
   return std::nullopt;
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -7,7 +7,7 @@
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 namespace {
 
 // Kinds that point at the command's usage even when the parser recorded none.
@@ -486,4 +486,4 @@ StyledText frame_error_message(std::string message, const Command& command,
       .render();
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -8,7 +8,7 @@
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 namespace {
 
 constexpr std::size_t kIndent = 10;  // help texts in next-line mode start here
@@ -464,9 +464,9 @@ StyledText version_text(const Command& command) {
   return StyledText(text);
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli
 
-namespace cli {
+namespace vennastrel::cli {
 
 std::vector<const Command*> displayed_subcommands(const Command& command) {
   std::vector<const Command*> subs;
@@ -483,4 +483,4 @@ std::vector<const Command*> displayed_subcommands(const Command& command) {
   return subs;
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

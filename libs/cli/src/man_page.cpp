@@ -8,7 +8,7 @@
 #include "vennastrel/cli/help.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 namespace {
 
 enum class Breaks { Keep, AsBlanks };
@@ -340,4 +340,4 @@ std::string man_page(const Command& command, std::string_view program, std::stri
   return page;
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

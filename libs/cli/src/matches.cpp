@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace cli {
+namespace vennastrel::cli {
 
 const Matches::Entry* Matches::find(std::string_view id) const {
   const auto it = std::find_if(entries_.begin(), entries_.end(),
@@ -18,4 +18,4 @@ void Matches::mismatch(const Entry& entry, const std::type_info& requested) {
   detail::abort_on_type_mismatch(entry.id, "access", requested, entry.values.type());
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -29,7 +29,7 @@
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 namespace {
 
 // The subcommand a value names, the added `help` among them.
@@ -981,4 +981,4 @@ fallible::Result<Matches, Error> Command::try_parse(int argc, const char* const*
   return try_parse(arguments, environment);
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

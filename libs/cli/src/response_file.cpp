@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-namespace cli {
+namespace vennastrel::cli {
 namespace {
 
 bool is_reference(std::string_view element) {
@@ -219,4 +219,4 @@ fallible::Result<Matches, Error> Command::try_parse_expanded(std::span<const std
   return fallible::fail(std::move(expanded).error().bind(*this, program));
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

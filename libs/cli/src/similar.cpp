@@ -6,7 +6,7 @@
 
 #include "vennastrel/diagnostic/utf8.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 namespace {
 
 // The flags of which positions matched, on the stack for the short texts
@@ -129,4 +129,4 @@ std::optional<std::string> detail::suggestion_for(std::string_view typed,
   return std::move(similar.back());
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

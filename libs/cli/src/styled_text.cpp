@@ -4,7 +4,7 @@
 
 #include "vennastrel/diagnostic/utf8.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 namespace {
 
 constexpr char kEscape = '\x1b';
@@ -112,4 +112,4 @@ std::size_t display_width(std::string_view text) {
   return diagnostic::utf8::scalar_count(strip_escape_sequences(text));
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-namespace cli {
+namespace vennastrel::cli {
 namespace {
 
 // Removes every template argument that starts with `start` (such as
@@ -67,4 +67,4 @@ void detail::abort_on_type_mismatch(std::string_view id, std::string_view use,
   std::abort();
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

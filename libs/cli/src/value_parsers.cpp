@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace cli {
+namespace vennastrel::cli {
 namespace detail {
 
 namespace {
@@ -105,4 +105,4 @@ ValueParser path_parser() {
       .pure();
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -12,7 +12,7 @@
 #include "vennastrel/diagnostic/utf8.hpp"
 #include "vennastrel/diagnostic/width.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 
 void StyledText::append_range(const StyledText& other, std::size_t begin, std::size_t end) {
   if (begin >= end) return;
@@ -126,4 +126,4 @@ std::size_t terminal_width() {
                              std::getenv("COLUMNS"));  // NOLINT(concurrency-mt-unsafe)
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -13,6 +13,10 @@
 #include "vennastrel/cli/value_parsers.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 
+namespace cli = vennastrel::cli;
+namespace diagnostic = vennastrel::diagnostic;
+namespace fallible = vennastrel::fallible;
+
 namespace {
 
 using cli::Arg;

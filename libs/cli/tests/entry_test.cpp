@@ -10,6 +10,8 @@
 #include "sample_command.hpp"
 #include "vennastrel/cli/cli.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 using cli::ColorChoice;

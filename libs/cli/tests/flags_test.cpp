@@ -6,6 +6,8 @@
 
 #include "vennastrel/cli/cli.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 struct FlagsCommand {

@@ -21,6 +21,8 @@
 #include "vennastrel/cli/generate.hpp"
 #include "vennastrel/cli/value_parsers.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 namespace fs = std::filesystem;

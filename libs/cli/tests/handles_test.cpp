@@ -14,6 +14,8 @@
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/value_parsers.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 enum class Level { Low, High };
@@ -183,8 +185,8 @@ TEST(ReadableTypeName, SpellsStandardTypesAsWritten) {
       {typeid(std::vector<std::vector<int>>), "std::vector<std::vector<int>>"},
       {typeid(std::optional<std::filesystem::path>), "std::optional<std::filesystem::path>"},
       {typeid(std::map<std::string, std::vector<int>>), "std::map<std::string, std::vector<int>>"},
-      {typeid(cli::ValueSource), "cli::ValueSource"},
-      {typeid(cli::ArgHandle<std::string>), "cli::ArgHandle<std::string>"},
+      {typeid(cli::ValueSource), "vennastrel::cli::ValueSource"},
+      {typeid(cli::ArgHandle<std::string>), "vennastrel::cli::ArgHandle<std::string>"},
   };
   for (const auto& c : cases) EXPECT_EQ(cli::detail::readable_type_name(c.type), c.name);
 }

@@ -4,6 +4,8 @@
 #include "sample_command.hpp"
 #include "vennastrel/cli/cli.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 TEST(Help, SameLineColumnsWhenTheRowsAreNarrow) {

@@ -11,6 +11,10 @@
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 
+namespace cli = vennastrel::cli;
+namespace diagnostic = vennastrel::diagnostic;
+namespace fallible = vennastrel::fallible;
+
 namespace {
 
 using cli::ErrorKind;

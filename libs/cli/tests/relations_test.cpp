@@ -10,6 +10,8 @@
 #include "vennastrel/cli/arg_group.hpp"
 #include "vennastrel/cli/cli.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 cli::Command relations_command() {

@@ -12,6 +12,8 @@
 #include "scratch.hpp"
 #include "vennastrel/cli/cli.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -7,6 +7,9 @@
 
 #include "vennastrel/cli/cli.hpp"
 
+namespace cli = vennastrel::cli;
+namespace fallible = vennastrel::fallible;
+
 namespace cli_test {
 
 inline fallible::Result<int, std::string> parse_level(std::string_view text) {

@@ -8,6 +8,8 @@
 
 #include "vennastrel/cli/cli.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 cli::Command letters_command() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 TEST(Jaro, PublishedValues) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 TEST(StyledText, StylesWriteEffectsThenColourAndReset) {

@@ -13,6 +13,10 @@
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 
+namespace cli = vennastrel::cli;
+namespace diagnostic = vennastrel::diagnostic;
+namespace fallible = vennastrel::fallible;
+
 namespace {
 
 // Parses `--value TEXT` with `parser`; the value, or the plain error text's first line.

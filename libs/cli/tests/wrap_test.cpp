@@ -6,6 +6,8 @@
 #include "sample_command.hpp"
 #include "vennastrel/cli/cli.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 TEST(Wrap, StyledTextBreaksAtBlanks) {

@@ -1,6 +1,6 @@
 #include "vennastrel/diagnostic/form.hpp"
 
-namespace diagnostic {
+namespace vennastrel::diagnostic {
 
 std::string tuple_form(std::string_view name, std::initializer_list<std::string> fields) {
   std::string out(name);
@@ -26,4 +26,4 @@ std::string record_form(std::string_view name, std::initializer_list<NamedField>
   return out;
 }
 
-}  // namespace diagnostic
+}  // namespace vennastrel::diagnostic

@@ -10,7 +10,7 @@
 #define VENNASTREL_TEXT_OF(x) #x
 #define VENNASTREL_EXPANSION_TEXT_OF(x) VENNASTREL_TEXT_OF(x)
 
-namespace diagnostic::icu {
+namespace vennastrel::diagnostic::icu {
 namespace {
 
 template <typename Function>
@@ -71,4 +71,4 @@ bool needs_escape(char32_t scalar, const std::optional<Library>& icu) {
   }
 }
 
-}  // namespace diagnostic::icu
+}  // namespace vennastrel::diagnostic::icu

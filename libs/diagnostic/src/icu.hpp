@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace diagnostic::icu {
+namespace vennastrel::diagnostic::icu {
 
 // The entries of ICU's common library that the checks use, typed as ICU's
 // headers declare them.
@@ -34,4 +34,4 @@ const std::optional<Library>& process_library();
 // of the character, and an escape keeps two texts apart all the same.
 bool needs_escape(char32_t scalar, const std::optional<Library>& icu);
 
-}  // namespace diagnostic::icu
+}  // namespace vennastrel::diagnostic::icu

@@ -8,7 +8,7 @@
 #include "icu.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
-namespace diagnostic {
+namespace vennastrel::diagnostic {
 namespace {
 
 // The characters with a two-character escape, and the letter after the backslash.
@@ -218,4 +218,4 @@ bool unescape(std::string_view content, std::string& bytes) {
   return true;
 }
 
-}  // namespace diagnostic
+}  // namespace vennastrel::diagnostic

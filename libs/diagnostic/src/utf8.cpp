@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace diagnostic::utf8 {
+namespace vennastrel::diagnostic::utf8 {
 
 Piece next(std::string_view bytes, std::size_t& offset) {
   // ICU's decoder stops an ill-formed sequence at its maximal subpart, the
@@ -95,4 +95,4 @@ void append(std::string& out, char32_t scalar) {
   out.append(buffer, static_cast<std::size_t>(length));
 }
 
-}  // namespace diagnostic::utf8
+}  // namespace vennastrel::diagnostic::utf8

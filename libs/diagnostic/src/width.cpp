@@ -3,7 +3,7 @@
 #include "icu.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
-namespace diagnostic {
+namespace vennastrel::diagnostic {
 
 std::size_t column_width(char32_t scalar) {
   // Most text is ASCII, where every character takes one column: no ICU look-up for it.
@@ -30,4 +30,4 @@ std::size_t column_width(std::string_view text) {
   return columns;
 }
 
-}  // namespace diagnostic
+}  // namespace vennastrel::diagnostic

@@ -12,6 +12,9 @@
 #include "vennastrel/harness/check.hpp"
 #include "vennastrel/harness/registry.hpp"
 
+namespace harness = vennastrel::harness;
+namespace diagnostic = vennastrel::diagnostic;
+
 namespace {
 
 namespace on_demand = diagnostic::icu;

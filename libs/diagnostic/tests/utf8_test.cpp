@@ -6,6 +6,8 @@
 #include "vennastrel/harness/check.hpp"
 #include "vennastrel/harness/registry.hpp"
 
+namespace diagnostic = vennastrel::diagnostic;
+
 namespace {
 
 using namespace std::string_view_literals;

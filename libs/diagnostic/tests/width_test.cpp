@@ -7,6 +7,8 @@
 #include "vennastrel/harness/check.hpp"
 #include "vennastrel/harness/registry.hpp"
 
+namespace diagnostic = vennastrel::diagnostic;
+
 namespace {
 
 struct WidthRow {

@@ -16,7 +16,7 @@
 #include "vennastrel/diagnostic/utf8.hpp"
 #include "vennastrel/harness/runner.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 namespace {
 
 std::atomic<FailureObserver> g_observer{nullptr};
@@ -288,4 +288,4 @@ void check_path_eq(const std::filesystem::path& actual, const std::filesystem::p
   fail(mismatch_message(diagnostic::quote_path(actual), diagnostic::quote_path(expected)), where);
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -13,7 +13,7 @@
 
 #include "vennastrel/harness/runner.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS};
@@ -292,4 +292,4 @@ EndedRun finish_ended_run(RunRecord& record, Reports& reports,
   return {status, running, how};
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -14,7 +14,7 @@
 #include "report.hpp"
 #include "vennastrel/harness/case.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 // The case that this thread runs, as a position in the registry; -1: none.
 // The handlers below read it on the thread that ends the process.
@@ -82,4 +82,4 @@ EndedRun finish_ended_run(RunRecord& record, Reports& reports,
                           std::span<const CaseDescriptor> cases, std::uint64_t runs,
                           std::size_t filtered_out, const ProcessEnd& end);
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -6,7 +6,7 @@
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 namespace {
 
 using diagnostic::utf8::Piece;
@@ -152,4 +152,4 @@ std::string tap_text(std::string_view text) {
   return out;
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace harness {
+namespace vennastrel::harness {
 
 enum class LineBreaks { Escape, Keep };
 
@@ -44,4 +44,4 @@ std::string xml_text(std::string_view text);
 // so that every TAP parser reads the same text.
 std::string tap_text(std::string_view text);
 
-}  // namespace harness
+}  // namespace vennastrel::harness

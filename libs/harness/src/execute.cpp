@@ -5,7 +5,7 @@
 
 #include "vennastrel/harness/check.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 namespace {
 
 bool any_contains(const std::vector<Failure>& failures, std::string_view text) {
@@ -116,4 +116,4 @@ CaseResult execute(const CaseDescriptor& descriptor, std::size_t index) {
   return result;
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

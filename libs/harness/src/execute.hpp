@@ -9,7 +9,7 @@
 #include "vennastrel/harness/case.hpp"
 #include "vennastrel/harness/check.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 // Interrupted: still running when a signal ended the run.
 enum class Outcome { Passed, Failed, Ignored, Interrupted };
@@ -47,4 +47,4 @@ CaseResult judge(const CaseDescriptor& descriptor, std::size_t index, Ending end
 // Runs the case on the calling thread and judges it. Never throws.
 CaseResult execute(const CaseDescriptor& descriptor, std::size_t index);
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -28,7 +28,7 @@
 
 extern char** environ;
 
-namespace harness {
+namespace vennastrel::harness {
 namespace {
 
 // The child's result travels in a file of memory (memfd) that the parent
@@ -505,4 +505,4 @@ int run_as_isolated_child(std::span<const CaseDescriptor> cases, std::size_t ind
   return 0;
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -15,7 +15,7 @@
 #include "execute.hpp"
 #include "vennastrel/harness/case.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 struct IsolationSettings {
   std::string program_name;               // argv[0] of the child
@@ -34,4 +34,4 @@ CaseResult run_isolated(const CaseDescriptor& descriptor, std::size_t index,
 // the channel the parent gave it. Returns the process's exit status.
 int run_as_isolated_child(std::span<const CaseDescriptor> cases, std::size_t index);
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -3,6 +3,6 @@
 #include "vennastrel/harness/runner.hpp"
 
 int main(int argc, char** argv) {
-  harness::test_main(argc, argv, harness::registered_cases());
+  vennastrel::harness::test_main(argc, argv, vennastrel::harness::registered_cases());
   return 0;
 }

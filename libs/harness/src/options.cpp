@@ -5,7 +5,7 @@
 #include "registered.hpp"
 #include "vennastrel/cli/value_parsers.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 namespace {
 
 constexpr const char* kSelection = "Selection";
@@ -287,4 +287,4 @@ fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
   return options;
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

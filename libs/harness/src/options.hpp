@@ -10,7 +10,7 @@
 #include "shard.hpp"
 #include "vennastrel/cli/cli.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 // The largest counts and times the harness accepts, so that no count can
 // exhaust memory or overflow a duration.
@@ -66,4 +66,4 @@ cli::Command options_command();
 fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
                                                     std::span<const std::string> arguments);
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -4,7 +4,7 @@
 
 #include <new>
 
-namespace harness {
+namespace vennastrel::harness {
 
 std::unique_ptr<RunMemory> RunMemory::make(std::size_t slots, bool shared) {
   const std::size_t bytes = sizeof(RunRecord) + slots * sizeof(CaseSlot);
@@ -30,4 +30,4 @@ RunMemory::~RunMemory() {
   }
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace harness {
+namespace vennastrel::harness {
 
 // Lock-free atomics are address-free: the record may live in a mapping that
 // two processes share.
@@ -75,4 +75,4 @@ class RunMemory {
   bool shared_;
 };
 
-}  // namespace harness
+}  // namespace vennastrel::harness

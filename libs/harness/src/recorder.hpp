@@ -7,7 +7,7 @@
 
 #include "vennastrel/harness/check.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 struct Failure {
   std::string message;
@@ -58,4 +58,4 @@ class RecordingScope {
   CaseRecorder* previous_;
 };
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -9,7 +9,7 @@
 
 #include "vennastrel/harness/case.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 // The hidden option that names a registered case to a child of --isolate by
 // where it was registered, so that the child builds that case alone.
@@ -26,4 +26,4 @@ std::optional<std::string> registry_entry(std::span<const CaseDescriptor> cases,
 // built; null otherwise.
 const CaseDescriptor* isolated_registered_case();
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -10,7 +10,7 @@
 #include "registered.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 namespace {
 
 // Where a case was registered: the position of its registration among the
@@ -209,4 +209,4 @@ const CaseDescriptor* isolated_registered_case() {
   return r.only && r.sorted.size() == 1 ? &r.sorted.front() : nullptr;
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

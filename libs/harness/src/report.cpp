@@ -9,7 +9,7 @@
 #include "slowest.hpp"
 #include "vennastrel/cli/styled_text.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 namespace {
 
 std::string location_text(const SourceLocation& where) {
@@ -487,4 +487,4 @@ int write_listing(Format format, std::FILE* out, std::span<const CaseDescriptor>
   return write_all(out, listing);
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -17,7 +17,7 @@
 #include "vennastrel/fallible/result.hpp"
 #include "vennastrel/harness/case.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 struct RunInfo {
   std::size_t count = 0;              // cases to run, repeats included
@@ -142,4 +142,4 @@ const char* kind_name(CaseKind kind);
 int write_listing(Format format, std::FILE* out, std::span<const CaseDescriptor> cases,
                   std::span<const std::size_t> selected);
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -36,7 +36,7 @@
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 namespace {
 
 // "error: MESSAGE" on standard error, "error:" in the parser's error style
@@ -605,4 +605,4 @@ void test_main(int argc, char** argv, std::span<const CaseDescriptor> cases) {
   if (status != 0) std::exit(status);
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

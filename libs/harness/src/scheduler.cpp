@@ -8,7 +8,7 @@
 #include "ending.hpp"
 #include "registered.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -353,4 +353,4 @@ ScheduleResult run_cases(std::span<const CaseDescriptor> cases, RunOrder& order,
   return Scheduler(cases, order, settings, reports, shared).run();
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -22,7 +22,7 @@
 #include "report.hpp"
 #include "vennastrel/harness/case.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 // What the workers, the signal watcher and the loop that watches the run
 // share. Held by every worker, so that a case abandoned after its time limit
@@ -82,4 +82,4 @@ ScheduleResult run_cases(std::span<const CaseDescriptor> cases, RunOrder& order,
                          const ScheduleSettings& settings, Reports& reports,
                          const std::shared_ptr<Shared>& shared);
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -6,7 +6,7 @@
 #include "vennastrel/cli/detail/similar.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 namespace {
 
 bool matches_filter(std::string_view name, std::string_view filter, bool exact) {
@@ -100,4 +100,4 @@ std::string empty_selection_text(std::span<const CaseDescriptor> cases, const Op
   return text;
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -9,7 +9,7 @@
 #include "options.hpp"
 #include "vennastrel/harness/case.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 struct Selection {
   std::vector<std::size_t> indices;  // registry order
@@ -22,4 +22,4 @@ Selection select(std::span<const CaseDescriptor> cases, const Options& options);
 // filter matching nothing probably meant.
 std::string empty_selection_text(std::span<const CaseDescriptor> cases, const Options& options);
 
-}  // namespace harness
+}  // namespace vennastrel::harness

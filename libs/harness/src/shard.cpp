@@ -3,7 +3,7 @@
 #include "options.hpp"
 #include "vennastrel/cli/value_parsers.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 namespace {
 
 cli::Bounds<std::size_t> shard_bounds() {
@@ -59,4 +59,4 @@ std::vector<std::size_t> shard_of(const std::vector<std::size_t>& selected, cons
   return part;
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -10,7 +10,7 @@
 
 #include "vennastrel/cli/cli.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 // The K-th of N shards, 1 <= K <= N.
 struct Shard {
@@ -39,4 +39,4 @@ fallible::Result<std::optional<Shard>, cli::Error> shard_from_environment(std::s
 // same way, and the N shards together run every case exactly once.
 std::vector<std::size_t> shard_of(const std::vector<std::size_t>& selected, const Shard& shard);
 
-}  // namespace harness
+}  // namespace vennastrel::harness

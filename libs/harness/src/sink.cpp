@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace harness {
+namespace vennastrel::harness {
 
 Sink::Sink(std::FILE* stream, std::atomic<int>& error, int wake) : error_(error), wake_(wake) {
   std::fflush(stream);
@@ -149,4 +149,4 @@ int KeptText::copy_to(Sink& sink) const {
   }
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

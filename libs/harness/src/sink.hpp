@@ -8,7 +8,7 @@
 
 #include "vennastrel/fallible/result.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 // A report's destination, written one event at a time with one system call,
 // so that each event is on its way when it happens and nothing waits in a
@@ -76,4 +76,4 @@ class KeptText {
   int fd_;
 };
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -8,7 +8,7 @@
 
 #include "execute.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 struct TimedCase {
   std::size_t index;  // in the registry
@@ -53,4 +53,4 @@ class SlowestCases {
   std::priority_queue<Entry, std::vector<Entry>, DropsFirst> kept_;
 };
 
-}  // namespace harness
+}  // namespace vennastrel::harness

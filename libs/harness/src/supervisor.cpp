@@ -16,7 +16,7 @@
 #include <valgrind/valgrind.h>
 #endif
 
-namespace harness {
+namespace vennastrel::harness {
 namespace {
 
 bool traced() {
@@ -146,4 +146,4 @@ ProcessEnd supervise(const Fork& fork) {
   return ProcessEnd::of_wait_status(status);
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness

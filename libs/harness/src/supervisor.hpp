@@ -12,7 +12,7 @@
 
 #include "ending.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 // SIGINT and SIGTERM, less those the process was started with ignored,
 // which stay ignored.
@@ -39,4 +39,4 @@ std::optional<Fork> fork_supervised();
 // and says how it ended.
 ProcessEnd supervise(const Fork& fork);
 
-}  // namespace harness
+}  // namespace vennastrel::harness

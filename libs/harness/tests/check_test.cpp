@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace harness = vennastrel::harness;
+
 namespace {
 
 template <typename Check>

@@ -14,6 +14,8 @@
 #include "slowest.hpp"
 #include "vennastrel/harness/case.hpp"
 
+namespace harness = vennastrel::harness;
+
 namespace ci_samples {
 
 HARNESS_CASE(c1) {}

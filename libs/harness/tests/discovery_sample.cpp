@@ -7,6 +7,8 @@
 #include "vennastrel/harness/case.hpp"
 #include "vennastrel/harness/runner.hpp"
 
+namespace harness = vennastrel::harness;
+
 namespace {
 
 void passes() {}

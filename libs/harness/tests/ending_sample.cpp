@@ -11,6 +11,8 @@
 #include "vennastrel/harness/check.hpp"
 #include "vennastrel/harness/registry.hpp"
 
+namespace harness = vennastrel::harness;
+
 namespace {
 
 // Deep enough to overflow any stack; the bound only keeps the compiler from

@@ -17,6 +17,8 @@
 #include "vennastrel/harness/check.hpp"
 #include "vennastrel/harness/registry.hpp"
 
+namespace harness = vennastrel::harness;
+
 namespace {
 
 // Blocks for ever: nobody writes to the pipe it reads.

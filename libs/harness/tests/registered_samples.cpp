@@ -13,6 +13,8 @@
 #include "vennastrel/harness/check.hpp"
 #include "vennastrel/harness/registry.hpp"
 
+namespace harness = vennastrel::harness;
+
 namespace {
 
 enum class Color { Red = 1, Green = 2 };

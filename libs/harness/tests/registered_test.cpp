@@ -10,6 +10,8 @@
 #include "run_support.hpp"
 #include "vennastrel/harness/registry.hpp"
 
+namespace harness = vennastrel::harness;
+
 namespace {
 
 using harness_test::run;
@@ -44,14 +46,14 @@ TEST(Checks, NonFatalFailuresAreReportedInOrderUntilAFatalOne) {
   EXPECT_EQ(failures_of("checks::report_every_failure_in_order"),
             "failure in checks::report_every_failure_in_order\n"
             "check failed: count == 3\n  left: 2\n right: 3\n"
-            "at libs/harness/tests/registered_samples.cpp:41\n"
+            "at libs/harness/tests/registered_samples.cpp:43\n"
             "check failed: count + 1 != 3\n  left: 3\n right: 3\n"
-            "at libs/harness/tests/registered_samples.cpp:42\n"
+            "at libs/harness/tests/registered_samples.cpp:44\n"
             "check failed: std::string(\"left\") < std::string(\"abc\")\n"
             "  left: \"left\"\n right: \"abc\"\n"
-            "at libs/harness/tests/registered_samples.cpp:43\n"
+            "at libs/harness/tests/registered_samples.cpp:45\n"
             "check failed: count >= 5\n  left: 2\n right: 5\n"
-            "at libs/harness/tests/registered_samples.cpp:44\n");
+            "at libs/harness/tests/registered_samples.cpp:46\n");
 }
 
 TEST(Checks, ShowBothSidesInTheirForms) {

@@ -8,6 +8,8 @@
 
 #include "vennastrel/harness/runner.hpp"
 
+namespace harness = vennastrel::harness;
+
 namespace harness_test {
 
 struct Run {

@@ -22,6 +22,9 @@
 #include "vennastrel/harness/case.hpp"
 #include "vennastrel/harness/check.hpp"
 
+namespace harness = vennastrel::harness;
+namespace diagnostic = vennastrel::diagnostic;
+
 namespace samples {
 
 // A failure bound for every handshake below, never a time anything is expected to take.

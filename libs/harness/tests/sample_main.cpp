@@ -15,6 +15,8 @@
 #include "vennastrel/harness/check.hpp"
 #include "vennastrel/harness/runner.hpp"
 
+namespace harness = vennastrel::harness;
+
 namespace samples {
 
 using namespace std::string_view_literals;

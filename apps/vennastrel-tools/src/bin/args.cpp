@@ -2,6 +2,10 @@
 
 #include "vennastrel/diagnostic/quote.hpp"
 
+namespace cli = vennastrel::cli;
+namespace diagnostic = vennastrel::diagnostic;
+namespace fallible = vennastrel::fallible;
+
 namespace dat2krv {
 namespace {
 

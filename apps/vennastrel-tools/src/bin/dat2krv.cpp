@@ -10,6 +10,9 @@
 #include "vennastrel/harness/case.hpp"
 #include "vennastrel/harness/check.hpp"
 
+namespace cli = vennastrel::cli;
+namespace harness = vennastrel::harness;
+
 namespace tests {
 
 using dat2krv::ArchiveProfile;

@@ -20,6 +20,10 @@
 #include "vennastrel/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 
+namespace cli = vennastrel::cli;
+namespace diagnostic = vennastrel::diagnostic;
+namespace fallible = vennastrel::fallible;
+
 namespace {
 
 using Date = std::chrono::year_month_day;

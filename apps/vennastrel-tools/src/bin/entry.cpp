@@ -5,6 +5,8 @@
 #include "vennastrel/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/form.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace dat2krv {
 
 int run_front_end(std::span<const std::string> arguments, const Engine& engine,

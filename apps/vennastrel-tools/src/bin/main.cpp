@@ -3,6 +3,8 @@
 #include "self_tests.hpp"
 #include "vennastrel/harness/runner.hpp"
 
+namespace harness = vennastrel::harness;
+
 int main(int argc, char** argv) {
   const auto cases = tests::registry();
   harness::test_main(argc, argv, cases.data(), cases.size());

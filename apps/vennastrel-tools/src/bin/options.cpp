@@ -1,5 +1,7 @@
 #include "vennastrel/dat2krv_front.hpp"
 
+namespace fallible = vennastrel::fallible;
+
 namespace dat2krv {
 
 fallible::Result<InputArg, std::string> InputArg::from_str(std::string_view text) {

@@ -5,6 +5,8 @@
 
 #include "vennastrel/harness/case.hpp"
 
+namespace harness = vennastrel::harness;
+
 namespace tests {
 
 std::span<const harness::CaseDescriptor> registry();

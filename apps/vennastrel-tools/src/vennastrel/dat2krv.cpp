@@ -2,6 +2,8 @@
 
 #include "vennastrel/diagnostic/form.hpp"
 
+namespace diagnostic = vennastrel::diagnostic;
+
 namespace vennastrel {
 
 std::string diagnostic_form(ArchiveProfile profile) {

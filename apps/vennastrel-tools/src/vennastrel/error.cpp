@@ -5,6 +5,8 @@
 #include "vennastrel/diagnostic/form.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
+namespace diagnostic = vennastrel::diagnostic;
+
 namespace vennastrel {
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "vennastrel/cli/matches.hpp"
 
+namespace cli = vennastrel::cli;
+
 namespace {
 
 #if HANDLE_MISTAKE == 1

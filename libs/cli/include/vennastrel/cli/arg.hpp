@@ -15,7 +15,7 @@
 #include "vennastrel/cli/error.hpp"
 #include "vennastrel/fallible/result.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 
 class Arg;
 class Command;
@@ -407,4 +407,4 @@ fallible::Result<T, Error> parse_text_with(const Arg& arg, std::string_view raw,
   return std::move(*result);
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace cli {
+namespace vennastrel::cli {
 
 class ArgGroup {
  public:
@@ -50,4 +50,4 @@ class ArgGroup {
   Rule rule_ = Rule::AtMostOne;
 };
 
-}  // namespace cli
+}  // namespace vennastrel::cli

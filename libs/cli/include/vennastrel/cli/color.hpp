@@ -7,7 +7,7 @@
 
 #include "vennastrel/cli/error.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 
 // What the automatic choice looks at, for one stream.
 struct ColorEnvironment {
@@ -26,4 +26,4 @@ struct ColorEnvironment {
 // turns it on; else TERM=dumb turns it off; else colour exactly on a terminal.
 bool use_color(ColorChoice choice, const ColorEnvironment& environment);
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -19,7 +19,7 @@
 #include "vennastrel/cli/styled_text.hpp"
 #include "vennastrel/fallible/result.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 
 // A mistake in a declaration: two arguments with one name, a default its
 // argument rejects, an argument no command line can reach. The message names
@@ -272,4 +272,4 @@ class Command {
   std::string path_;
 };
 
-}  // namespace cli
+}  // namespace vennastrel::cli

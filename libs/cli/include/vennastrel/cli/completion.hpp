@@ -8,7 +8,7 @@
 #include "vennastrel/cli/command.hpp"
 #include "vennastrel/fallible/result.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 
 enum class Shell { Bash, Zsh, Fish };
 
@@ -47,4 +47,4 @@ std::string completion_function_name(std::string_view program);
 fallible::Result<std::string, std::string> completion_script(const Command& command, Shell shell,
                                                              std::string_view program);
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -10,7 +10,7 @@
 #include "vennastrel/cli/command.hpp"
 #include "vennastrel/cli/error.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;     // the program's own failure, a lost write among them
@@ -52,4 +52,4 @@ int run_command(const Command& command, std::span<const std::string> arguments,
 int run_command(const Command& command, int argc, const char* const* argv, const CommandBody& body,
                 const Output& output = Output::process());
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace cli {
+namespace vennastrel::cli {
 
 // Either the process's own environment, read when a variable is looked up,
 // or a fixed set of variables, so that a test or a program that runs
@@ -35,4 +35,4 @@ class Environment {
   Variables variables_;
 };
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -9,7 +9,7 @@
 
 #include "vennastrel/cli/styled_text.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 
 class Command;
 
@@ -170,4 +170,4 @@ std::string diagnostic_form(const Error& error);
 StyledText frame_error_message(std::string message, const Command& command,
                                std::string_view program = {});
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -10,7 +10,7 @@
 #include "vennastrel/cli/environment.hpp"
 #include "vennastrel/cli/styled_text.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 
 enum class HelpMode { Long, Short };
 
@@ -61,4 +61,4 @@ StyledText version_text(const Command& command);
 // those without one at the position of their declaration.
 std::vector<const Command*> displayed_subcommands(const Command& command);
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -6,7 +6,7 @@
 
 #include "vennastrel/cli/command.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 
 // NAME with the about text, SYNOPSIS (each positional's value names once, "..."
 // where more may follow), DESCRIPTION, ARGUMENTS and OPTIONS with each
@@ -32,4 +32,4 @@ std::string roff_escape(std::string_view text);
 // line, a tag): line breaks become blanks.
 std::string roff_escape_line(std::string_view text);
 
-}  // namespace cli
+}  // namespace vennastrel::cli

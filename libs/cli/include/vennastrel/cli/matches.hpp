@@ -11,7 +11,7 @@
 
 #include "vennastrel/cli/detail/typed_values.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 
 enum class ValueSource { Default, CommandLine, Environment };
 
@@ -191,4 +191,4 @@ inline Matches* Matches::subcommand_matches() {
   return subcommand_.get() ? &subcommand_.get()->matches : nullptr;
 }
 
-}  // namespace cli
+}  // namespace vennastrel::cli

@@ -47,7 +47,7 @@
 #include "vennastrel/cli/error.hpp"
 #include "vennastrel/fallible/result.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 
 // How many response files may be open at once: the one the command line
 // names and those it includes, one inside the other.
@@ -69,4 +69,4 @@ bool names_response_file(std::span<const std::string> arguments);
 fallible::Result<std::vector<std::string>, Error> expand_response_files(
     std::span<const std::string> arguments);
 
-}  // namespace cli
+}  // namespace vennastrel::cli

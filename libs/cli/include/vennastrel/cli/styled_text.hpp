@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cli {
+namespace vennastrel::cli {
 
 // Effects first (bold, then underline), then the foreground colour (0 to 7).
 struct Style {
@@ -114,4 +114,4 @@ std::string strip_escape_sequences(std::string_view text);
 // Characters (scalar values) outside escape sequences, of a single-line text.
 std::size_t display_width(std::string_view text);
 
-}  // namespace cli
+}  // namespace vennastrel::cli

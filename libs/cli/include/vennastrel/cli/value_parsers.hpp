@@ -20,7 +20,7 @@
 #include "vennastrel/cli/arg.hpp"
 #include "vennastrel/fallible/result.hpp"
 
-namespace cli {
+namespace vennastrel::cli {
 
 // What a number counts, for the messages about it: "the maximum is 1024 threads".
 struct Unit {
@@ -236,4 +236,4 @@ class Enumeration {
   std::vector<EnumValue<T>> rows_;
 };
 
-}  // namespace cli
+}  // namespace vennastrel::cli

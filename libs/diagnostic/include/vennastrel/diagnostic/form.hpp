@@ -12,7 +12,7 @@
 
 #include "vennastrel/diagnostic/quote.hpp"
 
-namespace diagnostic {
+namespace vennastrel::diagnostic {
 
 template <typename T>
 concept HasOwnForm = requires(const T& value) {
@@ -63,4 +63,4 @@ struct NamedField {
 // Name { name: field, name: field }: a variant whose fields are named.
 std::string record_form(std::string_view name, std::initializer_list<NamedField> fields);
 
-}  // namespace diagnostic
+}  // namespace vennastrel::diagnostic

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace diagnostic {
+namespace vennastrel::diagnostic {
 
 // The content between the quotes: backslash, double quote, tab, CR, LF and NUL
 // as two-character escapes; non-printable, default-ignorable and
@@ -44,4 +44,4 @@ std::string quote_shortened(std::string_view bytes);
 // so that escaped(bytes) == content whenever it returns true.
 bool unescape(std::string_view content, std::string& bytes);
 
-}  // namespace diagnostic
+}  // namespace vennastrel::diagnostic

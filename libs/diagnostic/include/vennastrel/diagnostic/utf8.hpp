@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace diagnostic::utf8 {
+namespace vennastrel::diagnostic::utf8 {
 
 // One step through a byte string: either a well-formed scalar value or a
 // maximal ill-formed subsequence (the unit that standard decoders replace
@@ -56,4 +56,4 @@ std::size_t scalar_count(std::string_view bytes);
 
 void append(std::string& out, char32_t scalar);
 
-}  // namespace diagnostic::utf8
+}  // namespace vennastrel::diagnostic::utf8

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace diagnostic {
+namespace vennastrel::diagnostic {
 
 // Columns a character takes: 2 for the wide and fullwidth characters of East
 // Asian scripts, 0 for those that attach to what precedes them or show as
@@ -16,4 +16,4 @@ std::size_t column_width(char32_t scalar);
 // replacement character that stands for it.
 std::size_t column_width(std::string_view text);
 
-}  // namespace diagnostic
+}  // namespace vennastrel::diagnostic

@@ -7,7 +7,7 @@
 #include <utility>
 #include <variant>
 
-namespace fallible {
+namespace vennastrel::fallible {
 
 // Wraps an error so that it converts into any Result with that error type.
 template <typename E>
@@ -68,4 +68,4 @@ class [[nodiscard]] Result {
   std::variant<T, E> state_;
 };
 
-}  // namespace fallible
+}  // namespace vennastrel::fallible

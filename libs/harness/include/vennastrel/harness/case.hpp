@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace harness {
+namespace vennastrel::harness {
 
 enum class CaseKind { Unit, Integration, Documentation, Unclassified };
 
@@ -51,24 +51,33 @@ constexpr bool is_sorted_by_name(std::span<const CaseDescriptor> cases) {
   return true;
 }
 
-// The column at which a case's name stands when its HARNESS_CASE line starts
-// at column 1, as clang-format leaves it inside a namespace.
-inline constexpr std::uint32_t kCaseNameColumn = sizeof("HARNESS_CASE(");
-
-}  // namespace harness
+}  // namespace vennastrel::harness
 
 // Defines a case function and records where its name stands, as
-// `case_function_site`, for the registry entry that HARNESS_ENTRY builds.
-#define HARNESS_CASE(case_function)                                                         \
-  void case_function();                                                                     \
-  inline constexpr ::harness::CaseSite case_function##_site{                                \
-      __FILE__, __LINE__, ::harness::kCaseNameColumn, __LINE__,                             \
-      static_cast<std::uint32_t>(::harness::kCaseNameColumn + sizeof(#case_function) - 1)}; \
+// `case_function_site`, for the registry entry that VENNASTREL_ENTRY builds.
+// The name's column is the one it has when the line starts at column 1, as
+// clang-format leaves it inside a namespace, after the spelling used.
+#define VENNASTREL_CASE(case_function) \
+  VENNASTREL_HARNESS_DETAIL_CASE(case_function, sizeof("VENNASTREL_CASE("))
+#define VENNASTREL_HARNESS_DETAIL_CASE(case_function, name_column)           \
+  void case_function();                                                      \
+  inline constexpr ::vennastrel::harness::CaseSite case_function##_site{     \
+      __FILE__, __LINE__, static_cast<std::uint32_t>(name_column), __LINE__, \
+      static_cast<std::uint32_t>(name_column + sizeof(#case_function) - 1)}; \
   void case_function()
 
 // A registry entry for the case `case_module::case_function`, every other field at its default.
-#define HARNESS_ENTRY(case_module, case_function)                                        \
-  ::harness::CaseDescriptor {                                                            \
+#define VENNASTREL_ENTRY(case_module, case_function)                                     \
+  ::vennastrel::harness::CaseDescriptor {                                                \
     .name = #case_module "::" #case_function, .site = case_module::case_function##_site, \
     .function = &case_module::case_function                                              \
   }
+
+// The short spellings, unless the translation unit asks for none by defining
+// VENNASTREL_NO_SHORT_MACROS before it includes a harness header, as where
+// another framework's macros of the same names meet these.
+#ifndef VENNASTREL_NO_SHORT_MACROS
+#define HARNESS_CASE(case_function) \
+  VENNASTREL_HARNESS_DETAIL_CASE(case_function, sizeof("HARNESS_CASE("))
+#define HARNESS_ENTRY VENNASTREL_ENTRY
+#endif

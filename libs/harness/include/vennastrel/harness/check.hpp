@@ -18,7 +18,7 @@
 #include "vennastrel/diagnostic/form.hpp"
 #include "vennastrel/harness/detail/expression.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 // Where a check stands in the source. clang 14 has no <source_location>
 // with libstdc++, but has the builtins that g++ lacks one of.
@@ -147,47 +147,70 @@ bool check_nothrow(Callable&& callable, OnFailure on_failure, SourceLocation whe
   }
 }
 
-}  // namespace harness
+}  // namespace vennastrel::harness
 
 // Checks a condition; a comparison (==, !=, <, <=, >, >=) shows both sides
-// in their diagnostic forms when it fails. HARNESS_CHECK records the failure
-// and goes on; HARNESS_REQUIRE stops the case. Both give whether it held.
-#define HARNESS_CHECK(...)                                                         \
-  ::harness::detail::conclude(HARNESS_DETAIL_DECOMPOSE(__VA_ARGS__), #__VA_ARGS__, \
-                              ::harness::OnFailure::Continue,                      \
-                              ::harness::SourceLocation::current())
-#define HARNESS_REQUIRE(...)                                                       \
-  ::harness::detail::conclude(HARNESS_DETAIL_DECOMPOSE(__VA_ARGS__), #__VA_ARGS__, \
-                              ::harness::OnFailure::Stop, ::harness::SourceLocation::current())
+// in their diagnostic forms when it fails. VENNASTREL_CHECK records the failure
+// and goes on; VENNASTREL_REQUIRE stops the case. Both give whether it held.
+#define VENNASTREL_CHECK(...)                                                               \
+  ::vennastrel::harness::detail::conclude(VENNASTREL_HARNESS_DETAIL_DECOMPOSE(__VA_ARGS__), \
+                                          #__VA_ARGS__,                                     \
+                                          ::vennastrel::harness::OnFailure::Continue,       \
+                                          ::vennastrel::harness::SourceLocation::current())
+#define VENNASTREL_REQUIRE(...)                                                                 \
+  ::vennastrel::harness::detail::conclude(VENNASTREL_HARNESS_DETAIL_DECOMPOSE(__VA_ARGS__),     \
+                                          #__VA_ARGS__, ::vennastrel::harness::OnFailure::Stop, \
+                                          ::vennastrel::harness::SourceLocation::current())
 
 // The decomposer takes the left side by `<<`, which binds tighter than the
 // comparison, as it must; clang warns of that precedence in every check.
 #if defined(__clang__)
-#define HARNESS_DETAIL_DECOMPOSE(...)                                            \
+#define VENNASTREL_HARNESS_DETAIL_DECOMPOSE(...)                                 \
   _Pragma("clang diagnostic push")                                               \
       _Pragma("clang diagnostic ignored \"-Woverloaded-shift-op-parentheses\"")( \
-          ::harness::detail::Decomposer{} << __VA_ARGS__) _Pragma("clang diagnostic pop")
+          ::vennastrel::harness::detail::Decomposer{} << __VA_ARGS__)            \
+          _Pragma("clang diagnostic pop")
 #else
-#define HARNESS_DETAIL_DECOMPOSE(...) (::harness::detail::Decomposer{} << __VA_ARGS__)
+#define VENNASTREL_HARNESS_DETAIL_DECOMPOSE(...) \
+  (::vennastrel::harness::detail::Decomposer{} << __VA_ARGS__)
 #endif
 
 // Checks that the expression throws an exception of type E, or nothing.
-#define HARNESS_CHECK_THROWS(E, ...)                                                       \
-  ::harness::check_throws<E>([&] { (void)(__VA_ARGS__); }, ::harness::OnFailure::Continue, \
-                             ::harness::SourceLocation::current(), #__VA_ARGS__)
-#define HARNESS_REQUIRE_THROWS(E, ...)                                                 \
-  ::harness::check_throws<E>([&] { (void)(__VA_ARGS__); }, ::harness::OnFailure::Stop, \
-                             ::harness::SourceLocation::current(), #__VA_ARGS__)
-#define HARNESS_CHECK_NOTHROW(...)                                                       \
-  ::harness::check_nothrow([&] { (void)(__VA_ARGS__); }, ::harness::OnFailure::Continue, \
-                           ::harness::SourceLocation::current(), #__VA_ARGS__)
-#define HARNESS_REQUIRE_NOTHROW(...)                                                 \
-  ::harness::check_nothrow([&] { (void)(__VA_ARGS__); }, ::harness::OnFailure::Stop, \
-                           ::harness::SourceLocation::current(), #__VA_ARGS__)
+#define VENNASTREL_CHECK_THROWS(E, ...)                                         \
+  ::vennastrel::harness::check_throws<E>(                                       \
+      [&] { (void)(__VA_ARGS__); }, ::vennastrel::harness::OnFailure::Continue, \
+      ::vennastrel::harness::SourceLocation::current(), #__VA_ARGS__)
+#define VENNASTREL_REQUIRE_THROWS(E, ...)                                   \
+  ::vennastrel::harness::check_throws<E>(                                   \
+      [&] { (void)(__VA_ARGS__); }, ::vennastrel::harness::OnFailure::Stop, \
+      ::vennastrel::harness::SourceLocation::current(), #__VA_ARGS__)
+#define VENNASTREL_CHECK_NOTHROW(...)                                           \
+  ::vennastrel::harness::check_nothrow(                                         \
+      [&] { (void)(__VA_ARGS__); }, ::vennastrel::harness::OnFailure::Continue, \
+      ::vennastrel::harness::SourceLocation::current(), #__VA_ARGS__)
+#define VENNASTREL_REQUIRE_NOTHROW(...)                                     \
+  ::vennastrel::harness::check_nothrow(                                     \
+      [&] { (void)(__VA_ARGS__); }, ::vennastrel::harness::OnFailure::Stop, \
+      ::vennastrel::harness::SourceLocation::current(), #__VA_ARGS__)
 
 // Stops the case with "assertion failed: " and the condition as written.
-#define HARNESS_ASSERT(condition) \
-  ((condition) ? void() : ::harness::fail("assertion failed: " #condition))
+#define VENNASTREL_ASSERT(condition) \
+  ((condition) ? void() : ::vennastrel::harness::fail("assertion failed: " #condition))
 
 // Stops the case with the given message.
-#define HARNESS_ASSERT_MSG(condition, message) ((condition) ? void() : ::harness::fail(message))
+#define VENNASTREL_ASSERT_MSG(condition, message) \
+  ((condition) ? void() : ::vennastrel::harness::fail(message))
+
+// The short spellings, unless the translation unit asks for none by defining
+// VENNASTREL_NO_SHORT_MACROS before it includes a harness header, as where
+// another framework's macros of the same names meet these.
+#ifndef VENNASTREL_NO_SHORT_MACROS
+#define HARNESS_CHECK VENNASTREL_CHECK
+#define HARNESS_REQUIRE VENNASTREL_REQUIRE
+#define HARNESS_CHECK_THROWS VENNASTREL_CHECK_THROWS
+#define HARNESS_REQUIRE_THROWS VENNASTREL_REQUIRE_THROWS
+#define HARNESS_CHECK_NOTHROW VENNASTREL_CHECK_NOTHROW
+#define HARNESS_REQUIRE_NOTHROW VENNASTREL_REQUIRE_NOTHROW
+#define HARNESS_ASSERT VENNASTREL_ASSERT
+#define HARNESS_ASSERT_MSG VENNASTREL_ASSERT_MSG
+#endif

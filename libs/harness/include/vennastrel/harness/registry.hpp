@@ -1,20 +1,20 @@
 // Cases registered where they are written: no list to keep by hand.
 //
-//   HARNESS_TEST(parse, reads_a_number) { HARNESS_CHECK(parse("42") == 42); }
+//   VENNASTREL_TEST(parse, reads_a_number) { VENNASTREL_CHECK(parse("42") == 42); }
 //
 // registers the case "parse::reads_a_number"; both names are identifiers,
-// as they also name the case's function. HARNESS_TEST_F names a
+// as they also name the case's function. VENNASTREL_TEST_F names a
 // fixture, a default-constructible struct whose constructor runs before the
 // case and whose destructor after it, even when the case fails; the case's
 // body is a member of a struct derived from it, so it sees the fixture's
-// members by name. HARNESS_TABLE runs one body over the rows of a table, each
+// members by name. VENNASTREL_TABLE runs one body over the rows of a table, each
 // row a case of its own named "suite::name/LABEL", where LABEL is the row's
 // `label` member if it has one (any text but an empty one, which the run
 // refuses), else its position from 0.
 //
 // Each takes marks after its names, which apply to the case (or to every row):
 //
-//   HARNESS_TEST(net, resolves_a_host, harness::ignored("needs a network")) { ... }
+//   VENNASTREL_TEST(net, resolves_a_host, harness::ignored("needs a network")) { ... }
 #pragma once
 
 #include <concepts>
@@ -29,7 +29,7 @@
 
 #include "vennastrel/harness/case.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 // A mark on a registered case.
 struct CaseMark {
@@ -127,52 +127,63 @@ constexpr CaseSite site_at(const char* file, std::uint32_t line) {
 }
 
 }  // namespace detail
-}  // namespace harness
+}  // namespace vennastrel::harness
 
-#define HARNESS_DETAIL_NAME(prefix, suite_id, case_id) harness_##prefix##_##suite_id##_##case_id
+#define VENNASTREL_HARNESS_DETAIL_NAME(prefix, suite_id, case_id) \
+  harness_##prefix##_##suite_id##_##case_id
 
-// Registers the function HARNESS_DETAIL_NAME(case, suite_id, case_id) as the
+// Registers the function VENNASTREL_HARNESS_DETAIL_NAME(case, suite_id, case_id) as the
 // case "suite_id::case_id" with its marks, where the case is written.
-#define HARNESS_DETAIL_REGISTER(suite_id, case_id, ...)                                     \
-  [[maybe_unused]] static const ::harness::detail::CaseRegistrar HARNESS_DETAIL_NAME(       \
-      registrar, suite_id, case_id)(                                                        \
-      ::harness::CaseDescriptor{.name = #suite_id "::" #case_id,                            \
-                                .site = ::harness::detail::site_at(__FILE__, __LINE__),     \
-                                .function = &HARNESS_DETAIL_NAME(case, suite_id, case_id)}, \
+#define VENNASTREL_HARNESS_DETAIL_REGISTER(suite_id, case_id, ...)               \
+  [[maybe_unused]] static const ::vennastrel::harness::detail::CaseRegistrar     \
+  VENNASTREL_HARNESS_DETAIL_NAME(registrar, suite_id, case_id)(                  \
+      ::vennastrel::harness::CaseDescriptor{                                     \
+          .name = #suite_id "::" #case_id,                                       \
+          .site = ::vennastrel::harness::detail::site_at(__FILE__, __LINE__),    \
+          .function = &VENNASTREL_HARNESS_DETAIL_NAME(case, suite_id, case_id)}, \
       {__VA_ARGS__})
 
 // A case named "suite_id::case_id"; the body follows as a function's.
-#define HARNESS_TEST(suite_id, case_id, ...)                  \
-  static void HARNESS_DETAIL_NAME(case, suite_id, case_id)(); \
-  HARNESS_DETAIL_REGISTER(suite_id, case_id, __VA_ARGS__);    \
-  static void HARNESS_DETAIL_NAME(case, suite_id, case_id)()
+#define VENNASTREL_TEST(suite_id, case_id, ...)                          \
+  static void VENNASTREL_HARNESS_DETAIL_NAME(case, suite_id, case_id)(); \
+  VENNASTREL_HARNESS_DETAIL_REGISTER(suite_id, case_id, __VA_ARGS__);    \
+  static void VENNASTREL_HARNESS_DETAIL_NAME(case, suite_id, case_id)()
 
 // A case named "suite::name" run inside a fresh Fixture; the body is a member
 // of a struct derived from Fixture.
-#define HARNESS_TEST_F(Fixture, suite_id, case_id, ...)              \
-  namespace {                                                        \
-  struct HARNESS_DETAIL_NAME(fixture, suite_id, case_id) : Fixture { \
-    void run_case();                                                 \
-  };                                                                 \
-  }                                                                  \
-  static void HARNESS_DETAIL_NAME(case, suite_id, case_id)() {       \
-    HARNESS_DETAIL_NAME(fixture, suite_id, case_id) fixture;         \
-    fixture.run_case();                                              \
-  }                                                                  \
-  HARNESS_DETAIL_REGISTER(suite_id, case_id, __VA_ARGS__);           \
-  void HARNESS_DETAIL_NAME(fixture, suite_id, case_id)::run_case()
+#define VENNASTREL_TEST_F(Fixture, suite_id, case_id, ...)                      \
+  namespace {                                                                   \
+  struct VENNASTREL_HARNESS_DETAIL_NAME(fixture, suite_id, case_id) : Fixture { \
+    void run_case();                                                            \
+  };                                                                            \
+  }                                                                             \
+  static void VENNASTREL_HARNESS_DETAIL_NAME(case, suite_id, case_id)() {       \
+    VENNASTREL_HARNESS_DETAIL_NAME(fixture, suite_id, case_id) fixture;         \
+    fixture.run_case();                                                         \
+  }                                                                             \
+  VENNASTREL_HARNESS_DETAIL_REGISTER(suite_id, case_id, __VA_ARGS__);           \
+  void VENNASTREL_HARNESS_DETAIL_NAME(fixture, suite_id, case_id)::run_case()
 
 // One case a row of `rows` (an array or container of static storage),
 // named "suite::name/LABEL"; the body follows, with the row as `row`.
-#define HARNESS_TABLE(suite_id, case_id, rows, row, ...)                                         \
-  static void HARNESS_DETAIL_NAME(case, suite_id,                                                \
-                                  case_id)(const ::harness::detail::RowOf<decltype(rows)>& row); \
-  [[maybe_unused]] static const ::harness::detail::TableRegistrar<                               \
-      decltype(rows), &HARNESS_DETAIL_NAME(case, suite_id, case_id)>                             \
-      HARNESS_DETAIL_NAME(registrar, suite_id, case_id){                                         \
+#define VENNASTREL_TABLE(suite_id, case_id, rows, row, ...)                                      \
+  static void VENNASTREL_HARNESS_DETAIL_NAME(                                                    \
+      case, suite_id, case_id)(const ::vennastrel::harness::detail::RowOf<decltype(rows)>& row); \
+  [[maybe_unused]] static const ::vennastrel::harness::detail::TableRegistrar<                   \
+      decltype(rows), &VENNASTREL_HARNESS_DETAIL_NAME(case, suite_id, case_id)>                  \
+      VENNASTREL_HARNESS_DETAIL_NAME(registrar, suite_id, case_id){                              \
           #suite_id "::" #case_id,                                                               \
-          ::harness::detail::site_at(__FILE__, __LINE__),                                        \
+          ::vennastrel::harness::detail::site_at(__FILE__, __LINE__),                            \
           rows,                                                                                  \
           {__VA_ARGS__}};                                                                        \
-  static void HARNESS_DETAIL_NAME(case, suite_id,                                                \
-                                  case_id)(const ::harness::detail::RowOf<decltype(rows)>& row)
+  static void VENNASTREL_HARNESS_DETAIL_NAME(                                                    \
+      case, suite_id, case_id)(const ::vennastrel::harness::detail::RowOf<decltype(rows)>& row)
+
+// The short spellings, unless the translation unit asks for none by defining
+// VENNASTREL_NO_SHORT_MACROS before it includes a harness header, as where
+// another framework's macros of the same names meet these.
+#ifndef VENNASTREL_NO_SHORT_MACROS
+#define HARNESS_TEST VENNASTREL_TEST
+#define HARNESS_TEST_F VENNASTREL_TEST_F
+#define HARNESS_TABLE VENNASTREL_TABLE
+#endif

@@ -9,7 +9,7 @@
 #include "vennastrel/cli/color.hpp"
 #include "vennastrel/harness/case.hpp"
 
-namespace harness {
+namespace vennastrel::harness {
 
 inline constexpr int kFailureStatus = 101;
 
@@ -48,4 +48,4 @@ int run(std::span<const CaseDescriptor> cases, std::span<const std::string> argu
 void test_main(int argc, char** argv, const CaseDescriptor* cases, std::size_t count);
 void test_main(int argc, char** argv, std::span<const CaseDescriptor> cases);
 
-}  // namespace harness
+}  // namespace vennastrel::harness

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cli::detail {
+namespace vennastrel::cli::detail {
 
 // The Jaro similarity of two texts, 0.0 to 1.0, over Unicode scalar values.
 double jaro_similarity(std::u32string_view a, std::u32string_view b);
@@ -39,4 +39,4 @@ std::optional<std::string> suggestion_for(std::string_view typed,
                                           std::span<const std::string> candidates,
                                           bool case_variants);
 
-}  // namespace cli::detail
+}  // namespace vennastrel::cli::detail

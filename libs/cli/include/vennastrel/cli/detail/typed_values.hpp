@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace cli::detail {
+namespace vennastrel::cli::detail {
 
 // The name of a type as written in code: "std::string", "std::vector<int>",
 // "std::filesystem::path", without the standard library's ABI namespaces
@@ -136,4 +136,4 @@ class TypedValues {
   const Ops* ops_ = nullptr;
 };
 
-}  // namespace cli::detail
+}  // namespace vennastrel::cli::detail

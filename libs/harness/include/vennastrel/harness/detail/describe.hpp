@@ -16,7 +16,7 @@
 
 #include "vennastrel/diagnostic/form.hpp"
 
-namespace harness::detail {
+namespace vennastrel::harness::detail {
 
 template <typename T>
 concept CharacterType = std::same_as<T, char> || std::same_as<T, signed char> ||
@@ -109,4 +109,4 @@ std::string describe(const T& value) {
   }
 }
 
-}  // namespace harness::detail
+}  // namespace vennastrel::harness::detail

@@ -12,7 +12,7 @@
 
 #include "vennastrel/harness/detail/describe.hpp"
 
-namespace harness::detail {
+namespace vennastrel::harness::detail {
 
 // Integers compare by value, whatever their signedness (-1 < 1u holds), as
 // the reader of the check means them, and without a sign-compare warning.
@@ -71,18 +71,18 @@ template <typename L>
 struct Operand {
   const L& lhs;
 
-#define HARNESS_DETAIL_COMPARISON(symbol, kind)                                              \
+#define VENNASTREL_HARNESS_DETAIL_COMPARISON(symbol, kind)                                   \
   template <typename R>                                                                      \
   BinaryExpression<L, R> operator symbol(const R& rhs) const {                               \
     return {lhs, rhs, compare<Comparison::kind>(lhs, rhs), operator_text(Comparison::kind)}; \
   }
-  HARNESS_DETAIL_COMPARISON(==, Equal)
-  HARNESS_DETAIL_COMPARISON(!=, NotEqual)
-  HARNESS_DETAIL_COMPARISON(<, Less)
-  HARNESS_DETAIL_COMPARISON(<=, LessEqual)
-  HARNESS_DETAIL_COMPARISON(>, Greater)
-  HARNESS_DETAIL_COMPARISON(>=, GreaterEqual)
-#undef HARNESS_DETAIL_COMPARISON
+  VENNASTREL_HARNESS_DETAIL_COMPARISON(==, Equal)
+  VENNASTREL_HARNESS_DETAIL_COMPARISON(!=, NotEqual)
+  VENNASTREL_HARNESS_DETAIL_COMPARISON(<, Less)
+  VENNASTREL_HARNESS_DETAIL_COMPARISON(<=, LessEqual)
+  VENNASTREL_HARNESS_DETAIL_COMPARISON(>, Greater)
+  VENNASTREL_HARNESS_DETAIL_COMPARISON(>=, GreaterEqual)
+#undef VENNASTREL_HARNESS_DETAIL_COMPARISON
 
   // `a && b` or `a || b` would be read as `(a) && b` with only `a` shown:
   // parenthesise the whole condition, or check each part on its own.
@@ -106,4 +106,4 @@ struct Decomposer {
   }
 };
 
-}  // namespace harness::detail
+}  // namespace vennastrel::harness::detail
