@@ -51,7 +51,7 @@ struct Options {
   std::optional<std::string> json_path;
   std::optional<std::string> tap_path;
   std::optional<std::string> junit_path;
-  cli::ColorChoice color = cli::ColorChoice::Auto;
+  diagnostic::ColorChoice color = diagnostic::ColorChoice::Auto;
   // The program name the parse's usage lines show, for messages after the parse.
   std::string program_name;
   std::string program_path;  // as the process was started: argv[0]

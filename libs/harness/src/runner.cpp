@@ -41,12 +41,12 @@ namespace {
 
 // "error: MESSAGE" on standard error, "error:" in the parser's error style
 // when colour is chosen for that stream.
-int report_harness_error(const RunContext& context, cli::ColorChoice color,
+int report_harness_error(const RunContext& context, diagnostic::ColorChoice color,
                          std::string_view message) {
   cli::StyledText text;
   text.append(cli::Styles().error, "error:").append(" ").append(message).append("\n");
   write_all(context.err,
-            cli::use_color(color, context.err_color) ? text.ansi() : cli::plain_text(text));
+            diagnostic::use_color(color, context.err_color) ? text.ansi() : cli::plain_text(text));
   return kFailureStatus;
 }
 
@@ -263,7 +263,7 @@ struct Output {
 
 // Says on standard error which reports could not be written, and closes them.
 int finish_outputs(const std::vector<Output>& outputs, const RunContext& context,
-                   cli::ColorChoice color, int status) {
+                   diagnostic::ColorChoice color, int status) {
   for (const auto& output : outputs) {
     if (const int e = output.report->finish()) {
       status =
@@ -373,7 +373,7 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
     reports.add(std::move(*made));
     return 0;
   };
-  const bool out_color = cli::use_color(options.color, context.out_color);
+  const bool out_color = diagnostic::use_color(options.color, context.out_color);
   const DurationSettings durations{.each = options.durations,
                                    .slowest = options.report_slowest.value_or(0)};
   std::size_t states = 0;
@@ -511,10 +511,11 @@ RunOutcome run_with(std::span<const CaseDescriptor> cases, std::span<const std::
     return run_parsed(cases, command, *parsed, context, shared, process);
   } catch (const std::bad_alloc&) {
     // The cases still running, if any, are abandoned by the scheduler.
-    return {report_harness_error(context, cli::ColorChoice::Auto, "the harness ran out of memory"),
+    return {report_harness_error(context, diagnostic::ColorChoice::Auto,
+                                 "the harness ran out of memory"),
             true};
   } catch (const std::exception& exception) {
-    return {report_harness_error(context, cli::ColorChoice::Auto, exception.what()), true};
+    return {report_harness_error(context, diagnostic::ColorChoice::Auto, exception.what()), true};
   }
 }
 
@@ -552,8 +553,8 @@ void ignore_broken_pipes() {
 
 RunContext process_context() {
   RunContext context;
-  context.out_color = cli::ColorEnvironment::of(stdout);
-  context.err_color = cli::ColorEnvironment::of(stderr);
+  context.out_color = diagnostic::ColorEnvironment::of(stdout);
+  context.err_color = diagnostic::ColorEnvironment::of(stderr);
   context.processors = std::max(1u, std::thread::hardware_concurrency());
   for (auto [variable, value] : {std::pair{kShardIndexVariable, &context.shard_index},
                                  std::pair{kTotalShardsVariable, &context.total_shards}}) {
@@ -586,7 +587,7 @@ void test_main(int argc, char** argv, std::span<const CaseDescriptor> cases) {
   // at once with a failure; one since the run's count fails it here.
   end_of_run_for_stray_failures();
   if (const std::size_t strays = stray_failure_count(); strays > 0 && status == 0) {
-    status = report_harness_error(process_context(), cli::ColorChoice::Auto,
+    status = report_harness_error(process_context(), diagnostic::ColorChoice::Auto,
                                   stray_failures_text(0, strays));
     std::fflush(nullptr);
   }
