@@ -317,7 +317,7 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   }
 
   if (options.list) {
-    if (const int e = write_listing(options.format, context.out, cases, selection.indices)) {
+    if (const int e = write_listing(*options.format, context.out, cases, selection.indices)) {
       return {error("could not write the list of cases: " + reason(e))};
     }
     return {};
@@ -364,12 +364,14 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   // report that cannot be written fails the run at once.
   Reports reports;
   std::vector<Output> outputs;
-  std::vector<int> tap_fds;
+  std::vector<FatalLine> fatal_lines;
   const auto add = [&](fallible::Result<std::unique_ptr<Report>, int> made, std::string name,
-                       Format format) -> int {
+                       const ReportFormat& format) -> int {
     if (!made) return made.error();
     outputs.push_back({made->get(), std::move(name)});
-    if (format == Format::Tap) tap_fds.push_back((*made)->fd());
+    if (!format.fatal_prefix.empty()) {
+      fatal_lines.push_back({(*made)->fd(), format.fatal_prefix, format.fatal_escaped});
+    }
     reports.add(std::move(*made));
     return 0;
   };
@@ -377,38 +379,33 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   const DurationSettings durations{.each = options.durations,
                                    .slowest = options.report_slowest.value_or(0)};
   std::size_t states = 0;
-  if (const int e = add(
-          make_report(options.format,
-                      std::make_unique<Sink>(context.out, record.reports[states].error, wake.fd),
-                      record.reports[states], cases, out_color, durations),
-          "the report", options.format)) {
+  const ReportFormat& out_format = *options.format;
+  if (const int e = add(out_format.make({.sink = std::make_unique<Sink>(
+                                             context.out, record.reports[states].error, wake.fd),
+                                         .state = record.reports[states],
+                                         .cases = cases,
+                                         .color = out_color,
+                                         .durations = durations,
+                                         .suite = options.program_name}),
+                        "the report", out_format)) {
     return {error("could not make a temporary file for the report: " + reason(e))};
   }
-  struct FileReport {
-    const std::optional<std::string>& path;
-    const char* kind;
-    std::optional<Format> format;  // none: JUnit
-  };
-  for (const auto& file : {FileReport{options.json_path, "JSON", Format::Json},
-                           FileReport{options.tap_path, "TAP", Format::Tap},
-                           FileReport{options.junit_path, "JUnit", std::nullopt}}) {
-    if (!file.path) continue;
+  for (const auto& file : options.files) {
     const std::string name =
-        std::string("the ") + file.kind + " report to " + diagnostic::quote(*file.path);
+        "the " + std::string(file.format->title) + " report to " + diagnostic::quote(file.path);
     const auto failed = [&](int e) {
       return RunOutcome{error("could not write " + name + ": " + reason(e))};
     };
-    auto fd = open_report_file(*file.path);
+    auto fd = open_report_file(file.path);
     if (!fd) return failed(fd.error());
     ++states;
-    auto sink = std::make_unique<Sink>(*fd, record.reports[states].error, wake.fd);
-    auto made = file.format ? make_report(*file.format, std::move(sink), record.reports[states],
-                                          cases, false, {.slowest = durations.slowest})
-                            : make_junit(std::move(sink), record.reports[states],
-                                         options.program_name, cases);
-    if (const int e = add(std::move(made), name, file.format.value_or(Format::Json))) {
-      return failed(e);
-    }
+    auto made = file.format->make(
+        {.sink = std::make_unique<Sink>(*fd, record.reports[states].error, wake.fd),
+         .state = record.reports[states],
+         .cases = cases,
+         .durations = {.slowest = durations.slowest},
+         .suite = options.program_name});
+    if (const int e = add(std::move(made), name, *file.format)) return failed(e);
   }
 
   RunOrder order(selection.indices, options.repeat, info.seed);
@@ -452,7 +449,7 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
       before = fork->before;
     } else {
       // On its own, the process finishes its reports itself when a case calls exit().
-      watch_endings(record, cases, EndingWatch::Report, tap_fds, [&](int exit_status) {
+      watch_endings(record, cases, EndingWatch::Report, fatal_lines, [&](int exit_status) {
         const std::lock_guard lock(shared->mutex);
         const auto ended = finish_ended_run(record, reports, cases, runs, selection.filtered_out,
                                             {exit_status, 0});
