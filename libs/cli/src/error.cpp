@@ -1,10 +1,10 @@
 #include "vennastrel/cli/error.hpp"
 
 #include "vennastrel/cli/command.hpp"
-#include "vennastrel/cli/detail/similar.hpp"
 #include "vennastrel/cli/help.hpp"
 #include "vennastrel/cli/response_file.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/similar.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
 namespace vennastrel::cli {
@@ -261,7 +261,7 @@ Error Error::missing_value(std::string argument, std::vector<std::string> valid_
 }
 
 void Error::suggest_similar() {
-  if (auto suggestion = detail::suggestion_for(*facts_.value, facts_.valid_values, false)) {
+  if (auto suggestion = diagnostic::suggestion_for(*facts_.value, facts_.valid_values, false)) {
     suggestion_ = std::move(*suggestion);
   }
 }
@@ -269,7 +269,7 @@ void Error::suggest_similar() {
 void Error::suggest_case_variant() {
   const auto& typed = *facts_.value;
   for (const auto& valid : facts_.valid_values) {
-    if (valid != typed && detail::equal_but_for_case(valid, typed)) {
+    if (valid != typed && diagnostic::equal_but_for_case(valid, typed)) {
       suggestion_ = valid;
       return;
     }

@@ -163,7 +163,7 @@ class HelpRenderer {
   bool next_line_mode(const std::vector<const Arg*>& args) const {
     std::size_t widest = 2;
     for (const auto* arg : args) {
-      const std::size_t negation = arg->negation().empty() ? 0 : arg->negation().size() + 4;
+      const std::size_t negation = arg->negation().empty() ? 0 : display_width(arg->negation()) + 4;
       widest = std::max(widest,
                         display_width(display_form(*arg)) + (arg->long_name() ? 4 : 0) + negation);
     }

@@ -22,11 +22,11 @@
 #include <functional>
 
 #include "vennastrel/cli/command.hpp"
-#include "vennastrel/cli/detail/similar.hpp"
 #include "vennastrel/cli/help.hpp"
 #include "vennastrel/cli/response_file.hpp"
 #include "vennastrel/cli/value_parsers.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/similar.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
 namespace vennastrel::cli {
@@ -287,7 +287,7 @@ class Parser {
       if (!arg.negation().empty()) candidates.push_back(arg.negation());
     }
     if (auto similar =
-            detail::suggestion_for(typed, candidates, command_.suggests_case_variants())) {
+            diagnostic::suggestion_for(typed, candidates, command_.suggests_case_variants())) {
       const Arg* named = command_.find_long(*similar);
       if (!named) named = command_.find_negation(*similar);
       return unknown(std::move(reported), element, Unknown::LongName, index_of(command_, named),

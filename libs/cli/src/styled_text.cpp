@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vennastrel/diagnostic/utf8.hpp"
+#include "vennastrel/diagnostic/width.hpp"
 
 namespace vennastrel::cli {
 namespace {
@@ -84,7 +84,7 @@ std::string StyledText::ansi() const {
 }
 
 std::size_t StyledText::width() const {
-  return diagnostic::utf8::scalar_count(plain_);
+  return diagnostic::column_width(plain_);
 }
 
 std::string strip_escape_sequences(std::string_view text) {
@@ -108,8 +108,8 @@ std::string plain_text(const StyledText& text) {
 }
 
 std::size_t display_width(std::string_view text) {
-  if (text.find(kEscape) == std::string_view::npos) return diagnostic::utf8::scalar_count(text);
-  return diagnostic::utf8::scalar_count(strip_escape_sequences(text));
+  if (text.find(kEscape) == std::string_view::npos) return diagnostic::column_width(text);
+  return diagnostic::column_width(strip_escape_sequences(text));
 }
 
 }  // namespace vennastrel::cli

@@ -1,13 +1,6 @@
-// Text broken into lines of a width, and the width of the output terminal.
-#include <sys/ioctl.h>
-#include <unistd.h>
-
+// Text broken into lines of a width.
 #include <algorithm>
-#include <charconv>
-#include <cstdlib>
-#include <cstring>
 
-#include "vennastrel/cli/help.hpp"
 #include "vennastrel/cli/styled_text.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 #include "vennastrel/diagnostic/width.hpp"
@@ -104,26 +97,6 @@ StyledText& StyledText::append_wrapped(const StyledText& text, std::size_t colum
     i = end;
   }
   return *this;
-}
-
-std::size_t terminal_width_from(std::size_t window_columns, const char* columns_variable) {
-  if (window_columns > 0) return window_columns;
-  if (columns_variable != nullptr) {
-    std::size_t columns = 0;
-    const char* end = columns_variable + std::strlen(columns_variable);
-    const auto [stop, error] = std::from_chars(columns_variable, end, columns);
-    if (error == std::errc() && stop == end && columns > 0) return columns;
-  }
-  return kFallbackTerminalWidth;
-}
-
-std::size_t terminal_width() {
-  winsize window{};
-  const bool known = ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0;
-  // getenv is read only here, at the help's rendering; the program does not change its environment
-  // then.
-  return terminal_width_from(known ? window.ws_col : 0,
-                             std::getenv("COLUMNS"));  // NOLINT(concurrency-mt-unsafe)
 }
 
 }  // namespace vennastrel::cli

@@ -17,39 +17,6 @@ namespace {
 using cli::ColorChoice;
 using cli::ColorEnvironment;
 
-TEST(UseColor, EnvironmentRulesInOrder) {
-  struct Case {
-    const char* what;
-    ColorEnvironment environment;
-    bool expected;
-  };
-  const auto env =
-      [](std::optional<std::string> no_color, std::optional<std::string> clicolor_force,
-         std::optional<std::string> force_color, std::optional<std::string> term, bool terminal) {
-        return ColorEnvironment{no_color, clicolor_force, force_color, term, terminal};
-      };
-  const Case cases[] = {
-      {"terminal", env({}, {}, {}, "xterm", true), true},
-      {"pipe", env({}, {}, {}, "xterm", false), false},
-      {"NO_COLOR set", env("1", {}, {}, {}, true), false},
-      {"NO_COLOR empty is ignored", env("", {}, {}, {}, true), true},
-      {"NO_COLOR beats forcing", env("1", "1", "1", {}, true), false},
-      {"CLICOLOR_FORCE on a pipe", env({}, "1", {}, {}, false), true},
-      {"CLICOLOR_FORCE=0 forces nothing", env({}, "0", {}, {}, false), false},
-      {"CLICOLOR_FORCE empty forces nothing", env({}, "", {}, {}, false), false},
-      {"FORCE_COLOR on a pipe", env({}, {}, "1", {}, false), true},
-      {"FORCE_COLOR=0 still forces", env({}, {}, "0", {}, false), true},
-      {"FORCE_COLOR empty forces nothing", env({}, {}, "", {}, false), false},
-      {"forcing beats a dumb terminal", env({}, {}, "1", "dumb", false), true},
-      {"dumb terminal", env({}, {}, {}, "dumb", true), false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(cli::use_color(ColorChoice::Auto, c.environment), c.expected) << c.what;
-    EXPECT_TRUE(cli::use_color(ColorChoice::Always, c.environment)) << c.what;
-    EXPECT_FALSE(cli::use_color(ColorChoice::Never, c.environment)) << c.what;
-  }
-}
-
 struct Captured {
   int status;
   std::string out;

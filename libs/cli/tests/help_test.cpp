@@ -76,4 +76,35 @@ TEST(Help, DisplayOrderThenShortLetterKey) {
   EXPECT_LT(at("-h, --help"), at("-z <z>"));
 }
 
+// A wide character takes two columns in the help's columns, as in its
+// wrapping: the help beside each row, and each possible value's, starts in
+// the same terminal column whatever the characters before it.
+TEST(Help, RowsAndPossibleValuesAlignByTerminalColumns) {
+  cli::Command command("wide");
+  command
+      .arg(cli::Arg("name")
+               .short_name(U'n')
+               .long_name("name")
+               .value_name("\u540d\u524d")
+               .help("The name"))
+      .arg(cli::Arg("x").long_name("x").help("An option"))
+      .arg(cli::Arg("lang").long_name("lang").possible_values(
+          {{"\u65e5\u672c", "Japan"}, {"ab", "Letters"}}))
+      .freeze();
+  EXPECT_EQ(cli::plain_text(cli::help_text(command, cli::HelpMode::Short)),
+            "Usage: wide [OPTIONS]\n"
+            "\n"
+            "Options:\n"
+            "  -n, --name <\u540d\u524d>  The name\n"
+            "      --x <x>        An option\n"
+            "      --lang <lang>  [possible values: \u65e5\u672c, ab]\n"
+            "  -h, --help         Print help (see more with '--help')\n");
+  const auto long_help = cli::plain_text(cli::help_text(command, cli::HelpMode::Long));
+  EXPECT_NE(long_help.find("          Possible values:\n"
+                           "          - \u65e5\u672c: Japan\n"
+                           "          - ab:   Letters\n"),
+            std::string::npos)
+      << long_help;
+}
+
 }  // namespace

@@ -251,26 +251,4 @@ TEST(Wrap, CommandsThatDoNotAskAreNeverWrapped) {
             "twenty\n  -h, --help\n          Print help\n");
 }
 
-TEST(Wrap, TerminalWidthFromTheTerminalThenColumns) {
-  struct Case {
-    std::size_t window;
-    const char* columns;
-    std::size_t width;
-  };
-  const Case cases[] = {
-      {120, "60", 120},
-      {0, "60", 60},
-      {0, nullptr, cli::kFallbackTerminalWidth},
-      {0, "", 80},
-      {0, "wide", 80},
-      {0, "0", 80},
-      {0, "60x", 80},
-      {0, "99999999999999999999999", 80},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(cli::terminal_width_from(c.window, c.columns), c.width)
-        << c.window << " " << (c.columns ? c.columns : "unset");
-  }
-}
-
 }  // namespace

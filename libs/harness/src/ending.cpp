@@ -29,8 +29,8 @@ struct Watch {
   RunRecord* record = nullptr;
   std::span<const CaseDescriptor> cases;
   EndingWatch how = EndingWatch::Record;
-  int tap_fds[kMaxReports] = {};
-  std::size_t tap_count = 0;
+  FatalLine fatal_lines[kMaxReports] = {};
+  std::size_t fatal_count = 0;
   std::function<void(int)> on_exit;
   struct sigaction previous[kFatalCount] = {};
 };
@@ -56,13 +56,13 @@ class Line {
     } while (value != 0);
     while (n > 0) put(digits[--n]);
   }
-  // A name as printable ASCII: every other byte, and for TAP "#" and "\",
-  // as \xNN. Decoding UTF-8 and looking up characters is not for a handler.
-  void add_name(std::string_view name, bool tap) {
+  // A name as printable ASCII: every other byte, and those of `escaped`, as
+  // \xNN. Decoding UTF-8 and looking up characters is not for a handler.
+  void add_name(std::string_view name, std::string_view escaped) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     for (const char c : name) {
       const auto byte = static_cast<unsigned char>(c);
-      const bool plain = byte >= 0x20 && byte < 0x7F && !(tap && (c == '#' || c == '\\'));
+      const bool plain = byte >= 0x20 && byte < 0x7F && escaped.find(c) == std::string_view::npos;
       if (plain) {
         put(c);
         continue;
@@ -118,24 +118,27 @@ void on_fatal_signal(int signal, siginfo_t* info, void*) {
     if (raised_here && index >= 0) record_ending(*w.record, index, signal);
     if (w.how == EndingWatch::Report) {
       const bool named = index >= 0 && static_cast<std::size_t>(index) < w.cases.size();
-      const auto what = [&](Line& line, bool tap) {
+      const auto what = [&](Line& line, std::string_view escaped) {
         line.add("the process received ");
         line.add_signal(signal);
         if (!named) return;
         line.add(" while ");
-        line.add_name(w.cases[static_cast<std::size_t>(index)].name, tap);
+        line.add_name(w.cases[static_cast<std::size_t>(index)].name, escaped);
         line.add(" ran");
       };
       Line error;
       error.add("error: ");
-      what(error, false);
+      what(error, {});
       error.add("\n");
       error.write_to(STDERR_FILENO);
-      Line bail;
-      bail.add("Bail out! ");
-      what(bail, true);
-      bail.add("\n");
-      for (std::size_t i = 0; i < w.tap_count; ++i) bail.write_to(w.tap_fds[i]);
+      for (std::size_t i = 0; i < w.fatal_count; ++i) {
+        const FatalLine& fatal = w.fatal_lines[i];
+        Line line;
+        line.add(fatal.prefix);
+        what(line, fatal.escaped);
+        line.add("\n");
+        line.write_to(fatal.fd);
+      }
     }
   }
   // The signal goes on to what handled it before: a fault happens again when
@@ -190,7 +193,7 @@ SignalStack::~SignalStack() {
 }
 
 void watch_endings(RunRecord& record, std::span<const CaseDescriptor> cases, EndingWatch how,
-                   std::span<const int> tap_fds, std::function<void(int)> on_exit) {
+                   std::span<const FatalLine> fatal_lines, std::function<void(int)> on_exit) {
   Watch& w = watch();
   static const bool installed = [&w] {
     for (std::size_t i = 0; i < kFatalCount; ++i) {
@@ -209,8 +212,8 @@ void watch_endings(RunRecord& record, std::span<const CaseDescriptor> cases, End
   w.record = &record;
   w.cases = cases;
   w.how = how;
-  w.tap_count = std::min(tap_fds.size(), kMaxReports);
-  std::copy_n(tap_fds.begin(), w.tap_count, w.tap_fds);
+  w.fatal_count = std::min(fatal_lines.size(), kMaxReports);
+  std::copy_n(fatal_lines.begin(), w.fatal_count, w.fatal_lines);
   w.on_exit = std::move(on_exit);
   w.active = true;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "record.hpp"
 #include "report.hpp"
@@ -38,20 +39,29 @@ enum class EndingWatch {
   // which case ended the process, and how.
   Record,
   // The process is on its own: a fatal signal is named on standard error
-  // with its case, and TAP reports bail out; `on_exit` finishes the reports
-  // when a case calls exit().
+  // with its case, and in the reports whose format has a line for it;
+  // `on_exit` finishes the reports when a case calls exit().
   Report,
+};
+
+// A report that a fatal signal writes a line to from its handler: `prefix`,
+// then what the process received and the case it ran, the characters of
+// `escaped` shown as \xNN in the case's name (ReportFormat::fatal_prefix).
+struct FatalLine {
+  int fd;
+  std::string_view prefix;
+  std::string_view escaped;
 };
 
 // Installs the fatal-signal handlers (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
 // SIGABRT, SIGSYS) and an exit hook, once for the process, the main thread
 // on a SignalStack. A handler does its part and then hands the signal to
 // what handled it before (the default action, or a sanitizer's report), so
-// that the process ends as it would have. `tap_fds` are the descriptors
-// that bail out; `on_exit` runs in the exit hook with the exit status, and
+// that the process ends as it would have. `fatal_lines` are the reports
+// that a fatal signal writes a line to; `on_exit` runs in the exit hook with the exit status, and
 // may end the process.
 void watch_endings(RunRecord& record, std::span<const CaseDescriptor> cases, EndingWatch how,
-                   std::span<const int> tap_fds = {},
+                   std::span<const FatalLine> fatal_lines = {},
                    std::function<void(int exit_status)> on_exit = {});
 
 // The run's process is over: it will report no more.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "registered.hpp"
+#include "report.hpp"
 #include "vennastrel/cli/value_parsers.hpp"
 
 namespace vennastrel::harness {
@@ -13,13 +14,31 @@ constexpr const char* kExecution = "Execution";
 constexpr const char* kOutput = "Output";
 
 // The reports on standard output, and when to colour: each declared once.
-const cli::Enumeration<Format>& formats() {
-  static const cli::Enumeration<Format> table{
-      {"pretty", Format::Pretty, "a line a case, then the failures"},
-      {"terse", Format::Terse, "a character a case, then the failures"},
-      {"json", Format::Json, "a JSON object a line for each event"},
-      {"tap", Format::Tap, "TAP version 13, with a YAML block a case"}};
+const cli::Enumeration<const ReportFormat*>& formats() {
+  static const cli::Enumeration<const ReportFormat*> table = [] {
+    std::vector<cli::EnumValue<const ReportFormat*>> rows;
+    for (const auto* format : report_formats()) {
+      if (!format->summary.empty()) {
+        rows.push_back({std::string(format->name), format, std::string(format->summary)});
+      }
+    }
+    return cli::Enumeration<const ReportFormat*>(std::move(rows));
+  }();
   return table;
+}
+
+// "--json, --tap or --junit": the options of the formats that a file can take.
+std::string file_options_text() {
+  std::vector<std::string_view> names;
+  for (const auto* format : report_formats()) {
+    if (!format->file_help.empty()) names.push_back(format->name);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text.append("--").append(names[i]);
+  }
+  return text;
 }
 
 const cli::Enumeration<cli::ColorChoice>& colors() {
@@ -190,47 +209,40 @@ cli::Command options_command() {
               .value_name("FORMAT")
               .possible_values(formats().possible_values())
               .value_parser(formats().parser())
-              .default_value(*formats().text_of(Format::Pretty))
+              .default_value(*formats().text_of(report_formats().front()))
               .help_heading(kOutput)
               .help("The report on standard output")
               .long_help("The report on standard output; pretty, terse and TAP report the cases in "
                          "the order they finish, JSON the events as they happen. What the cases "
                          "print goes there too: for a tool, write the report to a file of its own "
-                         "with --json, --tap or --junit"))
+                         "with " +
+                         file_options_text()))
       .arg(Arg("quiet")
                .short_name(U'q')
                .long_name("quiet")
                .action(ArgAction::SetTrue)
                .help_heading(kOutput)
-               .help("Short for --format terse"))
-      .arg(Arg("json")
-               .long_name("json")
-               .value_name("PATH")
-               .value_hint(cli::ValueHint::File)
-               .help_heading(kOutput)
-               .help("Also write the JSON report to PATH, which nothing a case prints can reach"))
-      .arg(Arg("tap")
-               .long_name("tap")
-               .value_name("PATH")
-               .value_hint(cli::ValueHint::File)
-               .help_heading(kOutput)
-               .help("Also write the TAP report to PATH, which nothing a case prints can reach"))
-      .arg(Arg("junit")
-               .long_name("junit")
-               .value_name("PATH")
-               .value_hint(cli::ValueHint::File)
-               .help_heading(kOutput)
-               .help("Also write a JUnit XML report to PATH")
-               .long_help("Also write a JUnit XML report to PATH. Each file report is created "
-                          "before any case runs, and a FIFO must have a reader by then"))
-      .arg(Arg("color")
-               .long_name("color")
-               .value_name("WHEN")
-               .possible_values(colors().possible_values())
-               .value_parser(colors().parser())
-               .default_value(*colors().text_of(cli::ColorChoice::Auto))
-               .help_heading(kOutput)
-               .help("Colour the report and the harness's messages"));
+               .help("Short for --format terse"));
+  // A file option for each format that a file can take, as the table lists them.
+  for (const auto* format : report_formats()) {
+    if (format->file_help.empty()) continue;
+    Arg file(std::string{format->name});
+    file.long_name(std::string{format->name})
+        .value_name("PATH")
+        .value_hint(cli::ValueHint::File)
+        .help_heading(kOutput)
+        .help(std::string{format->file_help});
+    if (!format->file_long_help.empty()) file.long_help(std::string{format->file_long_help});
+    command.arg(std::move(file));
+  }
+  command.arg(Arg("color")
+                  .long_name("color")
+                  .value_name("WHEN")
+                  .possible_values(colors().possible_values())
+                  .value_parser(colors().parser())
+                  .default_value(*colors().text_of(cli::ColorChoice::Auto))
+                  .help_heading(kOutput)
+                  .help("Colour the report and the harness's messages"));
   command.freeze();
   return command;
 }
@@ -266,10 +278,14 @@ fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
   options.list = flag("list");
   options.durations = flag("durations");
   options.report_slowest = matches->get_one<std::size_t>("report_slowest");
-  options.json_path = matches->get_one<std::string>("json");
-  options.tap_path = matches->get_one<std::string>("tap");
-  options.junit_path = matches->get_one<std::string>("junit");
-  options.format = matches->get_one<Format>("format").value_or(Format::Pretty);
+  for (const auto* format : report_formats()) {
+    if (format->file_help.empty()) continue;
+    if (auto path = matches->get_one<std::string>(std::string{format->name})) {
+      options.files.push_back({format, std::move(*path)});
+    }
+  }
+  options.format =
+      matches->get_one<const ReportFormat*>("format").value_or(report_formats().front());
   options.color = matches->get_one<cli::ColorChoice>("color").value_or(cli::ColorChoice::Auto);
 
   const auto conflict = [&](const char* argument, const char* prior) {
@@ -280,9 +296,9 @@ fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
     return conflict("--include-ignored", "--ignored");
   if (flag("quiet")) {
     const bool other_format = matches->source("format") == cli::ValueSource::CommandLine &&
-                              options.format != Format::Terse;
+                              options.format->name != "terse";
     if (other_format) return conflict("--quiet", "--format");
-    options.format = Format::Terse;
+    options.format = find_report_format("terse");
   }
   return options;
 }

@@ -21,7 +21,13 @@ inline constexpr double kMinTimeoutSeconds = 0.001;
 inline constexpr double kMaxTimeoutSeconds = 86'400;
 inline constexpr std::size_t kMaxShards = 1'000'000;
 
-enum class Format { Pretty, Terse, Json, Tap };
+struct ReportFormat;
+
+// A report written to a file of its own.
+struct FileReport {
+  const ReportFormat* format;
+  std::string path;
+};
 
 struct Options {
   // Selection
@@ -47,11 +53,9 @@ struct Options {
   bool list = false;
   bool durations = false;                     // each case's time in the human reports
   std::optional<std::size_t> report_slowest;  // name the N slowest cases at the end
-  Format format = Format::Pretty;
-  std::optional<std::string> json_path;
-  std::optional<std::string> tap_path;
-  std::optional<std::string> junit_path;
-  cli::ColorChoice color = cli::ColorChoice::Auto;
+  const ReportFormat* format = nullptr;       // on standard output; parse_options sets it
+  std::vector<FileReport> files;              // in the order of the formats
+  diagnostic::ColorChoice color = diagnostic::ColorChoice::Auto;
   // The program name the parse's usage lines show, for messages after the parse.
   std::string program_name;
   std::string program_path;  // as the process was started: argv[0]

@@ -31,7 +31,9 @@ struct ReportState {
   std::atomic<std::uint64_t> errors{0};    // JUnit: every other failure
 };
 
-inline constexpr std::size_t kMaxReports = 4;  // standard output, --json, --tap, --junit
+// The report on standard output and one a format's file, with room for
+// formats to come: report.cpp checks that the formats fit.
+inline constexpr std::size_t kMaxReports = 8;
 
 struct RunRecord {
   // The cases counted so far, as the summary counts them.

@@ -121,25 +121,55 @@ struct DurationSettings {
   std::size_t slowest = 0;  // --report-slowest: name this many slowest cases at the end
 };
 
-// A report in the requested format on `sink`; the errno when the text it
-// keeps has no temporary file.
-fallible::Result<std::unique_ptr<Report>, int> make_report(
-    Format format, std::unique_ptr<Sink> sink, ReportState& state,
-    std::span<const CaseDescriptor> cases, bool color, const DurationSettings& durations = {});
+// What a report is made from.
+struct ReportSetup {
+  std::unique_ptr<Sink> sink;
+  ReportState& state;
+  std::span<const CaseDescriptor> cases;
+  bool color = false;  // the destination shows colours
+  DurationSettings durations;
+  std::string_view suite;  // the run's name: the program's
+};
 
-// The JUnit XML report on `sink`, its first line written at once, so that a
-// path that cannot be written fails the run before any case runs; the errno
-// of the failing call otherwise.
-fallible::Result<std::unique_ptr<Report>, int> make_junit(std::unique_ptr<Sink> sink,
-                                                          ReportState& state,
-                                                          std::string_view suite,
-                                                          std::span<const CaseDescriptor> cases);
+// A report format: how the options name it and what they say of it, and how
+// its report is made. Each format is a file of its own, report_NAME.cpp, and
+// a row of the table in report.cpp.
+struct ReportFormat {
+  std::string_view name = {};            // its --format value, and its file's option: --NAME PATH
+  std::string_view title = {};           // in messages: "the TITLE report to PATH"
+  std::string_view summary = {};         // its --format value's help; empty: written to a file only
+  std::string_view file_help = {};       // --NAME's help; empty: on standard output only
+  std::string_view file_long_help = {};  // --NAME's long help; empty: file_help alone
+  // The report, or the errno when it cannot be made (the text it keeps has
+  // no temporary file; a first line that cannot be written).
+  fallible::Result<std::unique_ptr<Report>, int> (*make)(ReportSetup setup) = nullptr;
+  // What --list writes of a case in this format; null: its name, a line.
+  std::string (*list_entry)(const CaseDescriptor& descriptor) = nullptr;
+  // The line that a fatal signal writes to the report from its handler:
+  // this, then what the process received and the case it ran; empty: none.
+  // The characters of `fatal_escaped` show as \xNN in the case's name.
+  std::string_view fatal_prefix = {};
+  std::string_view fatal_escaped = {};
+};
 
-// "unit", "integration", "documentation" or "unclassified".
-const char* kind_name(CaseKind kind);
+// Every format, in the order the options show them.
+std::span<const ReportFormat* const> report_formats();
+// The format named `name`; null when there is none.
+const ReportFormat* find_report_format(std::string_view name);
 
-// The selected cases as --list shows them; 0 or the errno of the failed write.
-int write_listing(Format format, std::FILE* out, std::span<const CaseDescriptor> cases,
+class SlowestCases;
+
+// What every report writes alike.
+std::string location_text(const SourceLocation& where);
+// A case's time, in seconds.
+std::string case_seconds(double seconds);
+// The slowest cases under a heading, a line "PREFIX S s  NAME" each,
+// slowest first; empty when none were kept.
+std::string slowest_text(SlowestCases& slowest, std::span<const CaseDescriptor> cases,
+                         std::string_view heading, std::string_view prefix);
+
+// The selected cases as --list shows them in `format`; 0 or the errno of the failed write.
+int write_listing(const ReportFormat& format, std::FILE* out, std::span<const CaseDescriptor> cases,
                   std::span<const std::size_t> selected);
 
 }  // namespace vennastrel::harness

@@ -41,12 +41,12 @@ namespace {
 
 // "error: MESSAGE" on standard error, "error:" in the parser's error style
 // when colour is chosen for that stream.
-int report_harness_error(const RunContext& context, cli::ColorChoice color,
+int report_harness_error(const RunContext& context, diagnostic::ColorChoice color,
                          std::string_view message) {
   cli::StyledText text;
   text.append(cli::Styles().error, "error:").append(" ").append(message).append("\n");
   write_all(context.err,
-            cli::use_color(color, context.err_color) ? text.ansi() : cli::plain_text(text));
+            diagnostic::use_color(color, context.err_color) ? text.ansi() : cli::plain_text(text));
   return kFailureStatus;
 }
 
@@ -263,7 +263,7 @@ struct Output {
 
 // Says on standard error which reports could not be written, and closes them.
 int finish_outputs(const std::vector<Output>& outputs, const RunContext& context,
-                   cli::ColorChoice color, int status) {
+                   diagnostic::ColorChoice color, int status) {
   for (const auto& output : outputs) {
     if (const int e = output.report->finish()) {
       status =
@@ -317,7 +317,7 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   }
 
   if (options.list) {
-    if (const int e = write_listing(options.format, context.out, cases, selection.indices)) {
+    if (const int e = write_listing(*options.format, context.out, cases, selection.indices)) {
       return {error("could not write the list of cases: " + reason(e))};
     }
     return {};
@@ -364,51 +364,48 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   // report that cannot be written fails the run at once.
   Reports reports;
   std::vector<Output> outputs;
-  std::vector<int> tap_fds;
+  std::vector<FatalLine> fatal_lines;
   const auto add = [&](fallible::Result<std::unique_ptr<Report>, int> made, std::string name,
-                       Format format) -> int {
+                       const ReportFormat& format) -> int {
     if (!made) return made.error();
     outputs.push_back({made->get(), std::move(name)});
-    if (format == Format::Tap) tap_fds.push_back((*made)->fd());
+    if (!format.fatal_prefix.empty()) {
+      fatal_lines.push_back({(*made)->fd(), format.fatal_prefix, format.fatal_escaped});
+    }
     reports.add(std::move(*made));
     return 0;
   };
-  const bool out_color = cli::use_color(options.color, context.out_color);
+  const bool out_color = diagnostic::use_color(options.color, context.out_color);
   const DurationSettings durations{.each = options.durations,
                                    .slowest = options.report_slowest.value_or(0)};
   std::size_t states = 0;
-  if (const int e = add(
-          make_report(options.format,
-                      std::make_unique<Sink>(context.out, record.reports[states].error, wake.fd),
-                      record.reports[states], cases, out_color, durations),
-          "the report", options.format)) {
+  const ReportFormat& out_format = *options.format;
+  if (const int e = add(out_format.make({.sink = std::make_unique<Sink>(
+                                             context.out, record.reports[states].error, wake.fd),
+                                         .state = record.reports[states],
+                                         .cases = cases,
+                                         .color = out_color,
+                                         .durations = durations,
+                                         .suite = options.program_name}),
+                        "the report", out_format)) {
     return {error("could not make a temporary file for the report: " + reason(e))};
   }
-  struct FileReport {
-    const std::optional<std::string>& path;
-    const char* kind;
-    std::optional<Format> format;  // none: JUnit
-  };
-  for (const auto& file : {FileReport{options.json_path, "JSON", Format::Json},
-                           FileReport{options.tap_path, "TAP", Format::Tap},
-                           FileReport{options.junit_path, "JUnit", std::nullopt}}) {
-    if (!file.path) continue;
+  for (const auto& file : options.files) {
     const std::string name =
-        std::string("the ") + file.kind + " report to " + diagnostic::quote(*file.path);
+        "the " + std::string(file.format->title) + " report to " + diagnostic::quote(file.path);
     const auto failed = [&](int e) {
       return RunOutcome{error("could not write " + name + ": " + reason(e))};
     };
-    auto fd = open_report_file(*file.path);
+    auto fd = open_report_file(file.path);
     if (!fd) return failed(fd.error());
     ++states;
-    auto sink = std::make_unique<Sink>(*fd, record.reports[states].error, wake.fd);
-    auto made = file.format ? make_report(*file.format, std::move(sink), record.reports[states],
-                                          cases, false, {.slowest = durations.slowest})
-                            : make_junit(std::move(sink), record.reports[states],
-                                         options.program_name, cases);
-    if (const int e = add(std::move(made), name, file.format.value_or(Format::Json))) {
-      return failed(e);
-    }
+    auto made = file.format->make(
+        {.sink = std::make_unique<Sink>(*fd, record.reports[states].error, wake.fd),
+         .state = record.reports[states],
+         .cases = cases,
+         .durations = {.slowest = durations.slowest},
+         .suite = options.program_name});
+    if (const int e = add(std::move(made), name, *file.format)) return failed(e);
   }
 
   RunOrder order(selection.indices, options.repeat, info.seed);
@@ -452,7 +449,7 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
       before = fork->before;
     } else {
       // On its own, the process finishes its reports itself when a case calls exit().
-      watch_endings(record, cases, EndingWatch::Report, tap_fds, [&](int exit_status) {
+      watch_endings(record, cases, EndingWatch::Report, fatal_lines, [&](int exit_status) {
         const std::lock_guard lock(shared->mutex);
         const auto ended = finish_ended_run(record, reports, cases, runs, selection.filtered_out,
                                             {exit_status, 0});
@@ -511,10 +508,11 @@ RunOutcome run_with(std::span<const CaseDescriptor> cases, std::span<const std::
     return run_parsed(cases, command, *parsed, context, shared, process);
   } catch (const std::bad_alloc&) {
     // The cases still running, if any, are abandoned by the scheduler.
-    return {report_harness_error(context, cli::ColorChoice::Auto, "the harness ran out of memory"),
+    return {report_harness_error(context, diagnostic::ColorChoice::Auto,
+                                 "the harness ran out of memory"),
             true};
   } catch (const std::exception& exception) {
-    return {report_harness_error(context, cli::ColorChoice::Auto, exception.what()), true};
+    return {report_harness_error(context, diagnostic::ColorChoice::Auto, exception.what()), true};
   }
 }
 
@@ -552,8 +550,8 @@ void ignore_broken_pipes() {
 
 RunContext process_context() {
   RunContext context;
-  context.out_color = cli::ColorEnvironment::of(stdout);
-  context.err_color = cli::ColorEnvironment::of(stderr);
+  context.out_color = diagnostic::ColorEnvironment::of(stdout);
+  context.err_color = diagnostic::ColorEnvironment::of(stderr);
   context.processors = std::max(1u, std::thread::hardware_concurrency());
   for (auto [variable, value] : {std::pair{kShardIndexVariable, &context.shard_index},
                                  std::pair{kTotalShardsVariable, &context.total_shards}}) {
@@ -586,7 +584,7 @@ void test_main(int argc, char** argv, std::span<const CaseDescriptor> cases) {
   // at once with a failure; one since the run's count fails it here.
   end_of_run_for_stray_failures();
   if (const std::size_t strays = stray_failure_count(); strays > 0 && status == 0) {
-    status = report_harness_error(process_context(), cli::ColorChoice::Auto,
+    status = report_harness_error(process_context(), diagnostic::ColorChoice::Auto,
                                   stray_failures_text(0, strays));
     std::fflush(nullptr);
   }

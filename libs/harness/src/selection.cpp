@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "escape.hpp"
-#include "vennastrel/cli/detail/similar.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/similar.hpp"
 
 namespace vennastrel::harness {
 namespace {
@@ -31,10 +31,10 @@ std::optional<std::string_view> meant(std::span<const CaseDescriptor> cases,
     }
   }
   std::optional<std::string_view> best;
-  double best_similarity = 0.7;  // the parser's threshold for a suggestion
+  double best_similarity = diagnostic::kSimilarityThreshold;
   for (const auto& c : cases) {
-    const double similarity = std::max(cli::detail::jaro_similarity(filter, c.name),
-                                       cli::detail::jaro_similarity(filter, short_name(c.name)));
+    const double similarity = std::max(diagnostic::jaro_similarity(filter, c.name),
+                                       diagnostic::jaro_similarity(filter, short_name(c.name)));
     if (similarity > best_similarity) {
       best_similarity = similarity;
       best = c.name;

@@ -16,9 +16,9 @@ fallible::Result<Shard, std::string> parse_shard(std::string_view text) {
   const auto bounds = shard_bounds();
   const auto slash = text.find('/');
   if (slash == std::string_view::npos) return fallible::fail(std::string("expected K/N"));
-  auto index = cli::detail::parse_integer<std::size_t>(text.substr(0, slash), bounds);
+  auto index = cli::parse_integer<std::size_t>(text.substr(0, slash), bounds);
   if (!index) return fallible::fail("in K: " + index.error());
-  auto count = cli::detail::parse_integer<std::size_t>(text.substr(slash + 1), bounds);
+  auto count = cli::parse_integer<std::size_t>(text.substr(slash + 1), bounds);
   if (!count) return fallible::fail("in N: " + count.error());
   if (*index > *count) {
     return fallible::fail("K is beyond N; the shards are 1/" + std::to_string(*count) + " to " +

@@ -1,29 +1,13 @@
-// Whether a text written to a stream gets its styles.
+// Whether a text written to a stream gets its styles: the diagnostic
+// library's choice, which the harness makes too, under the parser's names.
 #pragma once
 
-#include <cstdio>
-#include <optional>
-#include <string>
-
-#include "vennastrel/cli/error.hpp"
+#include "vennastrel/diagnostic/terminal.hpp"
 
 namespace vennastrel::cli {
 
-// What the automatic choice looks at, for one stream.
-struct ColorEnvironment {
-  std::optional<std::string> no_color;        // NO_COLOR
-  std::optional<std::string> clicolor_force;  // CLICOLOR_FORCE
-  std::optional<std::string> force_color;     // FORCE_COLOR
-  std::optional<std::string> term;            // TERM
-  bool is_terminal = false;
-
-  // The process environment and whether `stream` is a terminal.
-  static ColorEnvironment of(std::FILE* stream);
-};
-
-// An explicit choice wins. Automatic: a non-empty NO_COLOR turns colour off;
-// else a non-empty CLICOLOR_FORCE other than "0", or a non-empty FORCE_COLOR,
-// turns it on; else TERM=dumb turns it off; else colour exactly on a terminal.
-bool use_color(ColorChoice choice, const ColorEnvironment& environment);
+using diagnostic::ColorChoice;
+using diagnostic::ColorEnvironment;
+using diagnostic::use_color;
 
 }  // namespace vennastrel::cli

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vennastrel/cli/color.hpp"
 #include "vennastrel/cli/styled_text.hpp"
 
 namespace vennastrel::cli {
@@ -38,8 +39,6 @@ std::string_view kind_name(ErrorKind kind);
 inline bool is_display_request(ErrorKind kind) {
   return kind == ErrorKind::DisplayHelp || kind == ErrorKind::DisplayVersion;
 }
-
-enum class ColorChoice { Auto, Always, Never };
 
 // The facts an error states. Which of them are set depends on the kind.
 struct ErrorFacts {

@@ -9,6 +9,7 @@
 #include "vennastrel/cli/command.hpp"
 #include "vennastrel/cli/environment.hpp"
 #include "vennastrel/cli/styled_text.hpp"
+#include "vennastrel/diagnostic/terminal.hpp"
 
 namespace vennastrel::cli {
 
@@ -35,13 +36,10 @@ StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t
                               const Environment& environment = Environment::process());
 inline constexpr std::size_t kMinimumWrapRoom = 20;
 
-// The columns of the terminal that standard output goes to, or else the
-// number in $COLUMNS, or else kFallbackTerminalWidth.
-std::size_t terminal_width();
-inline constexpr std::size_t kFallbackTerminalWidth = 80;
-// The same choice from a terminal's columns (0: no terminal) and the value of
-// $COLUMNS (null: unset).
-std::size_t terminal_width_from(std::size_t window_columns, const char* columns_variable);
+// The width wrap_help_to_terminal() wraps to: the terminal's, from the diagnostic library.
+using diagnostic::kFallbackTerminalWidth;
+using diagnostic::terminal_width;
+using diagnostic::terminal_width_from;
 
 // The usage line without its heading. `used` names the arguments (by id) that
 // count as used: they are shown in place of "[OPTIONS]".

@@ -85,7 +85,7 @@ class StyledText {
   const std::string& plain() const { return plain_; }
   // The text with each styled span between its SGR start and a reset.
   std::string ansi() const;
-  // Characters (scalar values) of a single-line text.
+  // The terminal columns of a single-line text (diagnostic::column_width).
   std::size_t width() const;
   bool empty() const { return plain_.empty(); }
   friend bool operator==(const StyledText&, const StyledText&) = default;
@@ -111,7 +111,8 @@ std::string plain_text(const StyledText& text);
 // `text` with every escape sequence removed.
 std::string strip_escape_sequences(std::string_view text);
 
-// Characters (scalar values) outside escape sequences, of a single-line text.
+// The terminal columns (diagnostic::column_width) of what a single-line text
+// shows outside its escape sequences.
 std::size_t display_width(std::string_view text);
 
 }  // namespace vennastrel::cli

@@ -152,6 +152,10 @@ fallible::Result<bool, std::string> parse_boolean(std::string_view text);
 
 }  // namespace detail
 
+// The number that integer_parser reads, or the message it gives: for a value
+// parser of one's own whose text holds numbers ("K/N", "WIDTHxHEIGHT").
+using detail::parse_integer;
+
 // Whole numbers of type T in decimal, within `bounds` (by default the type's range).
 // The messages name the end a value is beyond, in the bounds' unit. Its
 // value hint is Other: no shell has a number to offer.

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "vennastrel/cli/color.hpp"
+#include "vennastrel/diagnostic/terminal.hpp"
 #include "vennastrel/harness/case.hpp"
 
 namespace vennastrel::harness {
@@ -17,9 +17,9 @@ inline constexpr int kFailureStatus = 101;
 struct RunContext {
   std::FILE* out = stdout;
   std::FILE* err = stderr;
-  // What the parser's automatic colour choice looks at, for each stream.
-  cli::ColorEnvironment out_color;
-  cli::ColorEnvironment err_color;
+  // What the automatic colour choice looks at, for each stream.
+  diagnostic::ColorEnvironment out_color;
+  diagnostic::ColorEnvironment err_color;
   unsigned processors = 1;
   // HARNESS_SHARD_INDEX and HARNESS_TOTAL_SHARDS, the shard a CI job asks
   // for when the command line names none; empty: not set.

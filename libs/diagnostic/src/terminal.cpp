@@ -1,10 +1,13 @@
-#include "vennastrel/cli/color.hpp"
+#include "vennastrel/diagnostic/terminal.hpp"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 
-namespace vennastrel::cli {
+namespace vennastrel::diagnostic {
 namespace {
 
 std::optional<std::string> variable(const char* name) {
@@ -44,4 +47,24 @@ bool use_color(ColorChoice choice, const ColorEnvironment& environment) {
   return environment.is_terminal;
 }
 
-}  // namespace vennastrel::cli
+std::size_t terminal_width_from(std::size_t window_columns, const char* columns_variable) {
+  if (window_columns > 0) return window_columns;
+  if (columns_variable != nullptr) {
+    std::size_t columns = 0;
+    const char* end = columns_variable + std::strlen(columns_variable);
+    const auto [stop, error] = std::from_chars(columns_variable, end, columns);
+    if (error == std::errc() && stop == end && columns > 0) return columns;
+  }
+  return kFallbackTerminalWidth;
+}
+
+std::size_t terminal_width() {
+  winsize window{};
+  const bool known = ::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0;
+  // getenv is read only here, at the help's rendering; the program does not change its environment
+  // then.
+  return terminal_width_from(known ? window.ws_col : 0,
+                             std::getenv("COLUMNS"));  // NOLINT(concurrency-mt-unsafe)
+}
+
+}  // namespace vennastrel::diagnostic

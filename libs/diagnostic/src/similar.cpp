@@ -1,4 +1,4 @@
-#include "vennastrel/cli/detail/similar.hpp"
+#include "vennastrel/diagnostic/similar.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "vennastrel/diagnostic/utf8.hpp"
 
-namespace vennastrel::cli {
+namespace vennastrel::diagnostic {
 namespace {
 
 // The flags of which positions matched, on the stack for the short texts
@@ -66,39 +66,39 @@ double jaro(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
 }
 
 bool is_ascii(std::string_view text) {
-  return diagnostic::utf8::ascii_run_end(text, 0) == text.size();
+  return utf8::ascii_run_end(text, 0) == text.size();
 }
 
 }  // namespace
 
-double detail::jaro_similarity(std::u32string_view a, std::u32string_view b) {
+double jaro_similarity(std::u32string_view a, std::u32string_view b) {
   return jaro(a, b);
 }
 
-double detail::jaro_similarity(std::string_view a, std::string_view b) {
+double jaro_similarity(std::string_view a, std::string_view b) {
   // In ASCII a byte is a scalar value, so the bytes compare as they are.
   if (is_ascii(a) && is_ascii(b)) return jaro(a, b);
-  return jaro<char32_t>(diagnostic::utf8::decode_lossy(a), diagnostic::utf8::decode_lossy(b));
+  return jaro<char32_t>(utf8::decode_lossy(a), utf8::decode_lossy(b));
 }
 
-bool detail::may_be_similar(std::size_t a_length, std::size_t b_length) {
+bool may_be_similar(std::size_t a_length, std::size_t b_length) {
   const std::size_t shorter = std::min(a_length, b_length);
   const std::size_t longer = std::max(a_length, b_length);
   // longer <= 10 * shorter, written so that it cannot overflow.
   return longer / 10 < shorter || (longer / 10 == shorter && longer % 10 == 0);
 }
 
-std::vector<std::string> detail::similar_candidates(std::string_view typed,
-                                                    std::span<const std::string> candidates) {
+std::vector<std::string> similar_candidates(std::string_view typed,
+                                            std::span<const std::string> candidates) {
   if (typed.empty()) return {};
   // A typed text far longer than every candidate (pasted data, a runaway
   // script) is never decoded or compared.
-  const std::size_t typed_length = diagnostic::utf8::scalar_count(typed);
+  const std::size_t typed_length = utf8::scalar_count(typed);
   std::vector<std::pair<double, std::string_view>> kept;
   for (const auto& candidate : candidates) {
-    if (!detail::may_be_similar(typed_length, diagnostic::utf8::scalar_count(candidate))) continue;
-    const double similarity = detail::jaro_similarity(typed, candidate);
-    if (similarity > 0.7) kept.emplace_back(similarity, candidate);
+    if (!may_be_similar(typed_length, utf8::scalar_count(candidate))) continue;
+    const double similarity = jaro_similarity(typed, candidate);
+    if (similarity > kSimilarityThreshold) kept.emplace_back(similarity, candidate);
   }
   std::stable_sort(kept.begin(), kept.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -108,7 +108,7 @@ std::vector<std::string> detail::similar_candidates(std::string_view typed,
   return result;
 }
 
-bool detail::equal_but_for_case(std::string_view a, std::string_view b) {
+bool equal_but_for_case(std::string_view a, std::string_view b) {
   const auto lower = [](char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   };
@@ -116,17 +116,17 @@ bool detail::equal_but_for_case(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-std::optional<std::string> detail::suggestion_for(std::string_view typed,
-                                                  std::span<const std::string> candidates,
-                                                  bool case_variants) {
+std::optional<std::string> suggestion_for(std::string_view typed,
+                                          std::span<const std::string> candidates,
+                                          bool case_variants) {
   if (case_variants) {
     for (const auto& candidate : candidates) {
-      if (candidate != typed && detail::equal_but_for_case(candidate, typed)) return candidate;
+      if (candidate != typed && equal_but_for_case(candidate, typed)) return candidate;
     }
   }
-  auto similar = detail::similar_candidates(typed, candidates);
+  auto similar = similar_candidates(typed, candidates);
   if (similar.empty()) return std::nullopt;
   return std::move(similar.back());
 }
 
-}  // namespace vennastrel::cli
+}  // namespace vennastrel::diagnostic
