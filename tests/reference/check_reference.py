@@ -125,7 +125,8 @@ class Collector:
             self.children(node, scope, True, public_default=True)
             return
         if kind in DECLARATION_KINDS or kind == "CXXConstructorDecl":
-            declaration_only = kind in ("CXXRecordDecl", "EnumDecl") and not node.get("completeDefinition")
+            declaration_only = ((kind == "CXXRecordDecl" and not node.get("completeDefinition"))
+                                or (kind == "EnumDecl" and "inner" not in node))
             if (header and name and kind != "CXXConstructorDecl" and not declaration_only
                     and not name.startswith("operator")):
                 self.names.setdefault(header, set()).add("::".join(scope[2:] + [name]))
