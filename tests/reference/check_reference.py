@@ -124,6 +124,12 @@ class Collector:
         if kind == "FriendDecl":
             self.children(node, scope, True, public_default=True)
             return
+        if kind == "UsingDecl":
+            # A name brought in from another library is this header's to document too.
+            if header and name:
+                self.names.setdefault(header, set()).add("::".join(scope[2:] + [name.split("::")[-1]]))
+            self.skip(node)
+            return
         if kind in DECLARATION_KINDS or kind == "CXXConstructorDecl":
             declaration_only = ((kind == "CXXRecordDecl" and not node.get("completeDefinition"))
                                 or (kind == "EnumDecl" and "inner" not in node))
@@ -280,6 +286,8 @@ def main():
                 if not match:
                     continue
                 name = match.group(1)
+                if name == "operator":
+                    continue  # operators are not names the check collects
                 known = (name in simple if "::" not in name
                          else any(n == name or n.endswith("::" + name) for n in names))
                 if not known:
