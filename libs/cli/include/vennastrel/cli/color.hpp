@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "vennastrel/cli/error.hpp"
-
 namespace vennastrel::cli {
+
+// A command's choice of colour for its texts (Command::color).
+enum class ColorChoice { Auto, Always, Never };
 
 // What the automatic choice looks at, for one stream.
 struct ColorEnvironment {
