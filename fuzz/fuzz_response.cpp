@@ -252,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(!expected.kind);
     return 0;
   }
-  const auto rendered = parsed.error().render();
+  const auto rendered = cli::error_text(parsed.error(), command);
   FUZZ_REQUIRE(diagnostic::utf8::is_valid(rendered.ansi()));
   FUZZ_REQUIRE(rendered.plain().find('\x1b') == std::string::npos);
   if (expected.kind) {
