@@ -95,9 +95,11 @@ inline std::size_t help(cli::HelpMode mode) {
   return cli::plain_text(cli::help_text(command, mode)).size();
 }
 
+// The declaration included, as the front end pays for it.
 inline std::size_t error_text(const std::vector<std::string>& arguments) {
-  auto result = dat2krv::Args::parse_command_line(std::span<const std::string>(arguments));
-  return result ? 0 : cli::plain_text(result.error().render()).size();
+  auto command = dat2krv::Args::build_command();
+  auto result = command.try_parse(std::span<const std::string>(arguments));
+  return result ? 0 : cli::plain_text(cli::error_text(result.error(), command)).size();
 }
 
 inline std::size_t into_options(dat2krv::Args args) {

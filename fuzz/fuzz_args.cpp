@@ -92,7 +92,7 @@ void check_several_positionals(const std::vector<std::string>& elements) {
   auto command = several_positionals();
   auto matches = command.try_parse(std::span<const std::string>(elements));
   if (!matches) {
-    check_rendering(matches.error().render());
+    check_rendering(cli::error_text(matches.error(), command));
     return;
   }
   const auto values = [&](const char* id) {
@@ -137,8 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto& error = first.error();
   FUZZ_REQUIRE(error.kind() == second.error().kind());
-  const auto styled = error.render();
-  FUZZ_REQUIRE(styled == second.error().render());
+  static const auto front = dat2krv::Args::build_command();
+  const auto styled = cli::error_text(error, front);
+  FUZZ_REQUIRE(styled == cli::error_text(second.error(), front));
   check_rendering(styled);
   const auto plain = cli::plain_text(styled);
   switch (error.kind()) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz_check.hpp"
@@ -233,9 +234,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(!expanded.has_value());
     const auto& error = expanded.error();
     FUZZ_REQUIRE(error.kind() == *expected.kind);
-    FUZZ_REQUIRE(error.facts().value == diagnostic::utf8::to_valid_lossy(expected.file));
-    FUZZ_REQUIRE(error.facts().prior_argument ==
-                 diagnostic::utf8::to_valid_lossy(expected.named_in));
+    // Each kind names the file and the file whose line named it.
+    const auto paths = [&]() -> std::pair<std::string, std::string> {
+      if (const auto* f = error.facts<cli::ResponseFileUnreadable>()) return {f->file, f->named_in};
+      if (const auto* f = error.facts<cli::ResponseFileLoop>()) return {f->file, f->named_in};
+      if (const auto* f = error.facts<cli::ResponseFileTooDeep>()) return {f->file, f->named_in};
+      if (const auto* f = error.facts<cli::ResponseFileTooLarge>()) return {f->file, f->named_in};
+      return {};
+    }();
+    FUZZ_REQUIRE(paths.first == diagnostic::utf8::to_valid_lossy(expected.file));
+    FUZZ_REQUIRE(paths.second == diagnostic::utf8::to_valid_lossy(expected.named_in));
   }
 
   static const cli::Command command = declaration();
@@ -244,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(!expected.kind);
     return 0;
   }
-  const auto rendered = parsed.error().render();
+  const auto rendered = cli::error_text(parsed.error(), command);
   FUZZ_REQUIRE(diagnostic::utf8::is_valid(rendered.ansi()));
   FUZZ_REQUIRE(rendered.plain().find('\x1b') == std::string::npos);
   if (expected.kind) {

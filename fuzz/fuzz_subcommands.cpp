@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_levels(copy);
     return 0;
   }
-  const auto styled = first.error().render();
-  FUZZ_REQUIRE(styled == second.error().render());
+  const auto styled = cli::error_text(first.error(), tool());
+  FUZZ_REQUIRE(styled == cli::error_text(second.error(), tool()));
   const auto plain = cli::plain_text(styled);
   FUZZ_REQUIRE(diagnostic::utf8::is_valid(styled.ansi()));
   FUZZ_REQUIRE(diagnostic::utf8::is_valid(plain));

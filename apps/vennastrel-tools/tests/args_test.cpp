@@ -235,7 +235,7 @@ TEST(ParseCommandLine, Failures) {
     auto result = Args::parse_command_line(std::span<const std::string>(c.arguments));
     ASSERT_FALSE(result) << shown;
     EXPECT_EQ(result.error().kind(), c.kind) << shown << ": " << diagnostic_form(result.error());
-    const auto text = cli::plain_text(result.error().render());
+    const auto text = cli::plain_text(cli::error_text(result.error(), Args::build_command()));
     EXPECT_TRUE(text.starts_with("error: ")) << text;
     EXPECT_TRUE(text.ends_with(kHelpPointer)) << text;
     EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
@@ -252,13 +252,26 @@ TEST(ParseCommandLine, Failures) {
   }
 }
 
-TEST(ParseCommandLine, ErrorsRecordTheHelpFlagAndAutomaticColour) {
+// An error holds what went wrong; the declaration it is shown for gives its
+// help flag, usage line and automatic colour.
+TEST(ParseCommandLine, ErrorsShowTheHelpFlagUsageAndColourOfTheDeclaration) {
   auto result = Args::parse_command_line({"dat2krv", "--bogus"});
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().help_flag(), "--help");
-  EXPECT_EQ(result.error().color(), cli::ColorChoice::Auto);
-  ASSERT_TRUE(result.error().usage());
-  EXPECT_EQ(result.error().tips().size(), 1u);
+  const auto* unknown = result.error().facts<cli::UnknownArgument>();
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->argument, "--bogus");
+  EXPECT_EQ(result.error().program(), "dat2krv");
+  const auto command = Args::build_command();
+  EXPECT_EQ(cli::command_of(result.error(), command).color(), cli::ColorChoice::Auto);
+  const auto text = cli::plain_text(cli::error_text(result.error(), command));
+  EXPECT_NE(text.find("\n\nUsage: dat2krv "), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with(kHelpPointer)) << text;
+  std::size_t tips = 0;
+  for (auto at = text.find("\n  tip: "); at != std::string::npos;
+       at = text.find("\n  tip: ", at + 1)) {
+    ++tips;
+  }
+  EXPECT_EQ(tips, 1u) << text;
 }
 
 TEST(FromMatches, MissingValuesAreFramedWithAFreshDeclaration) {
@@ -268,9 +281,8 @@ TEST(FromMatches, MissingValuesAreFramedWithAFreshDeclaration) {
   ASSERT_FALSE(result);
   EXPECT_FALSE(matches.contains("paths"));
   auto fresh = Args::build_command();
-  result.error().bind(fresh);
   EXPECT_EQ(
-      cli::plain_text(result.error().render()),
+      cli::plain_text(cli::error_text(result.error(), fresh)),
       "error: the following required argument was not provided: profile\n"
       "\n"
       "Usage: vennastrel-tools [OPTIONS] <[NAMESPACE=]DAT ... KRV> <[NAMESPACE=]DAT ... KRV>...\n"
@@ -278,13 +290,14 @@ TEST(FromMatches, MissingValuesAreFramedWithAFreshDeclaration) {
       "For more information, try '--help'.\n");
   EXPECT_EQ(plain_text(cli::frame_error_message(
                 "the following required argument was not provided: profile", fresh)),
-            cli::plain_text(result.error().render()));
+            cli::plain_text(cli::error_text(result.error(), fresh)));
 
   cli::Matches without_landblock;
   without_landblock.insert<ArchiveProfile>("profile", {ArchiveProfile::Boot});
   auto second = Args::from_matches(without_landblock);
   ASSERT_FALSE(second);
-  EXPECT_EQ(second.error().facts().message,
+  ASSERT_TRUE(second.error().message());
+  EXPECT_EQ(*second.error().message(),
             "the following required argument was not provided: boot_landblock");
 }
 

@@ -78,7 +78,7 @@ std::string replace_program(std::string text, const std::string& name) {
 std::string displayed(std::initializer_list<std::string_view> arguments) {
   auto result = Args::parse_command_line(arguments);
   if (result) return "parsed";
-  return cli::plain_text(result.error().render());
+  return cli::plain_text(cli::error_text(result.error(), Args::build_command()));
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -132,7 +132,8 @@ TEST(Version, SameTextForBothFlagsWhateverTheProgramPath) {
       auto result = Args::parse_command_line({program, flag});
       ASSERT_FALSE(result);
       EXPECT_EQ(result.error().kind(), cli::ErrorKind::DisplayVersion);
-      EXPECT_EQ(cli::plain_text(result.error().render()), "vennastrel-tools 0.1.0\n");
+      EXPECT_EQ(cli::plain_text(cli::error_text(result.error(), Args::build_command())),
+                "vennastrel-tools 0.1.0\n");
     }
   }
 }
@@ -156,7 +157,8 @@ TEST(Styling, EachRoleHasItsEscapeSequences) {
   EXPECT_NE(styled.find("- \x1b[1mboot\x1b[0m:   Phase"), std::string::npos);
   EXPECT_NE(styled.find("[default: full]"), std::string::npos);
 
-  auto error = Args::parse_command_line({"dat2krv", "--bogus"}).error().render().ansi();
+  auto error =
+      cli::error_text(Args::parse_command_line({"dat2krv", "--bogus"}).error(), command).ansi();
   EXPECT_TRUE(error.starts_with("\x1b[1m\x1b[31merror:\x1b[0m ")) << error;
   EXPECT_NE(
       error.find("to pass '\x1b[33m--bogus\x1b[0m' as a value, use '\x1b[32m-- --bogus\x1b[0m'"),

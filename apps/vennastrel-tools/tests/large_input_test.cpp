@@ -42,7 +42,7 @@ TEST(LargeInput, OneMebibyteElement) {
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().kind(), cli::ErrorKind::UnknownArgument);
   // Shown once, by its ends and its length, as every text from outside too long to show whole.
-  const auto text = cli::plain_text(unknown.error().render());
+  const auto text = cli::plain_text(cli::error_text(unknown.error(), Args::build_command()));
   EXPECT_NE(text.find("unexpected argument " + diagnostic::quote_shortened(option) + " found"),
             std::string::npos)
       << text.substr(0, 100);
@@ -68,7 +68,7 @@ TEST(LargeInput, InvalidUtf8InEveryPosition) {
           continue;
         }
         ASSERT_FALSE(result) << position;
-        const auto styled = result.error().render();
+        const auto styled = cli::error_text(result.error(), Args::build_command());
         EXPECT_TRUE(diagnostic::utf8::is_valid(styled.ansi())) << position;
         EXPECT_TRUE(cli::plain_text(styled).starts_with("error: ")) << position;
       }

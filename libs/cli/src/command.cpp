@@ -32,10 +32,9 @@ std::string in_quotes(std::string_view text) {
 // What an error a value parser returns says: its reason, or the first line
 // of its message without "error: ".
 std::string statement_of(const Error& error) {
-  if (error.facts().message) return *error.facts().message;
-  if (!error.facts().cause.empty()) return error.facts().cause;
-  auto text = plain_text(error.render());
-  if (text.starts_with("error: ")) text.erase(0, 7);
+  if (const auto* message = error.message()) return *message;
+  if (const auto* invalid = error.facts<ValueValidation>()) return invalid->reason;
+  auto text = plain_text(error_statement(error));
   return text.substr(0, text.find('\n'));
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "vennastrel/cli/error_text.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 
 namespace vennastrel::cli {
@@ -59,12 +60,13 @@ bool write_file(const std::string& path, std::string_view text, const Output& ou
   return false;
 }
 
-int report(const Error& error, const Output& output) {
+int report(const Error& error, const Command& command, const Output& output,
+           std::string_view program) {
   const bool display = is_display_request(error.kind());
   const auto& environment = display ? output.out_environment : output.err_environment;
-  const auto styled = error.render();
-  const std::string text =
-      use_color(error.color(), environment) ? styled.ansi() : plain_text(styled);
+  const auto styled = error_text(error, command, program);
+  const auto color = command_of(error, command).color();
+  const std::string text = use_color(color, environment) ? styled.ansi() : plain_text(styled);
   if (display) return write_out(text, output) ? kExitSuccess : kExitFailure;
   write_all(output.err, text);  // nowhere left to report a failure of this one
   return kExitUsageError;
@@ -73,7 +75,7 @@ int report(const Error& error, const Output& output) {
 int run_command(const Command& command, std::span<const std::string> arguments,
                 const CommandBody& body, const Output& output) {
   auto matches = command.try_parse(arguments);
-  if (!matches) return report(matches.error(), output);
+  if (!matches) return report(matches.error(), command, output);
   const int status = body(*matches, output);
   if (!output.out_loss_reported) write_out({}, output);
   if (output.out_loss_reported && status == kExitSuccess) return kExitFailure;

@@ -208,13 +208,12 @@ class Parser {
       case ArgAction::Version: {
         if (attached) return too_many(arg, *attached);
         if (arg.action() == ArgAction::Version) {
-          return stop(Error::display(ErrorKind::DisplayVersion, version_text(command_)));
+          return stop(Error(DisplayVersion{version_text(command_)}));
         }
         const auto shown = mode == HelpMode::Long && command_.long_help_differs() ? HelpMode::Long
                                                                                   : HelpMode::Short;
         return stop(
-            Error::display(ErrorKind::DisplayHelp,
-                           help_text(command_, shown, matches_.program_name(), environment_)));
+            Error(DisplayHelp{help_text(command_, shown, matches_.program_name(), environment_)}));
       }
       case ArgAction::SetTrue:
         // A flag with a negation may be turned on and off again: the last word stands.
@@ -222,7 +221,7 @@ class Parser {
         [[fallthrough]];
       case ArgAction::Set:
         if (occurrences_[index].count > 0 || (arg.is_inherited_global() && given_above(arg.id()))) {
-          return stop(Error::argument_conflict(display_form(arg), display_form(arg)));
+          return stop(given_twice(arg));
         }
         break;
       case ArgAction::Append:
@@ -261,8 +260,8 @@ class Parser {
     const Arg& arg = args_[index];
     if (close_run()) return true;
     if (attached) {
-      return stop(Error::too_many_values("--" + arg.negation(),
-                                         diagnostic::utf8::to_valid_lossy(*attached)));
+      return stop(
+          Error(TooManyValues{"--" + arg.negation(), diagnostic::utf8::to_valid_lossy(*attached)}));
     }
     occur(index);
     set_flag(arg, false);
@@ -367,8 +366,7 @@ class Parser {
   }
 
   [[gnu::noinline]] bool unknown_subcommand(std::string_view element) {
-    return stop(Error::invalid_subcommand(diagnostic::utf8::to_valid_lossy(element),
-                                          subcommand_names(command_)));
+    return stop(invalid_subcommand(diagnostic::utf8::to_valid_lossy(element), command_));
   }
 
   // The chosen subcommand parses the rest of the line, its name in the place
@@ -382,6 +380,7 @@ class Parser {
     if (chosen_->is_help_subcommand()) return show_help_of(rest, first_position_ + at);
     Parser below(*chosen_, std::move(program), environment_);
     below.above_ = this;
+    below.outer_ = this;
     below.first_position_ = first_position_ + at;
     auto found = below.parse(rest);
     if (!found) {
@@ -410,8 +409,9 @@ class Parser {
         } else if (arg.action() == ArgAction::SetTrue && !arg.negation().empty()) {
           to->values.as<bool>()->front() = from->values.as<bool>()->front();
         } else {
-          stop_ = Error::argument_conflict(display_form(arg), display_form(arg))
-                      .bind(sub, found.program_name());
+          auto path = subcommand_path();
+          path.push_back(sub.name());
+          stop_ = given_twice(arg).found_in(found.program_name(), std::move(path));
           return true;
         }
       } else {
@@ -429,6 +429,7 @@ class Parser {
   bool show_help_of(std::span<const std::string> rest, std::size_t position) {
     std::string program = matches_.program_name() + " " + chosen_->name();
     Parser help(*chosen_, program, environment_);
+    help.outer_ = this;
     help.first_position_ = position;
     auto read = help.parse(rest);
     if (!read) {
@@ -437,6 +438,7 @@ class Parser {
     }
     const Command* target = &command_;
     program = matches_.program_name();
+    auto path = subcommand_path();
     // The names are the values of its positional.
     const auto& args = chosen_->args();
     const auto names_arg =
@@ -446,16 +448,17 @@ class Parser {
       for (const auto& name : *names) {
         const Command* next = named_subcommand(*target, name);
         if (!next) {
-          stop_ = Error::invalid_subcommand(name, subcommand_names(*target)).bind(*target, program);
+          stop_ = invalid_subcommand(name, *target).found_in(program, std::move(path));
           return true;
         }
         target = next;
         program += " " + next->name();
+        path.push_back(next->name());
       }
     }
     const auto mode = target->long_help_differs() ? HelpMode::Long : HelpMode::Short;
-    stop_ = Error::display(ErrorKind::DisplayHelp, help_text(*target, mode, program, environment_))
-                .bind(*target, program);
+    stop_ = Error(DisplayHelp{help_text(*target, mode, program, environment_)})
+                .found_in(program, std::move(path));
     return true;
   }
 
@@ -482,20 +485,19 @@ class Parser {
       return conflict(arg, args_[other]);
     }
     if (chosen_) {
-      return stop(
-          Error::argument_conflict(display_form(arg), chosen_->name()).with_usage(used_ids()));
+      return stop(Error(ArgumentConflict{display_form(arg), chosen_->name(), {}, {}, used_ids()}));
     }
     for (const Parser* parser = above_; parser; parser = parser->above_) {
       if (parser->used_count_ == 0) continue;
       const Arg* first = parser->command_.find(parser->used_ids().front());
       return stop(
-          Error::argument_conflict(display_form(arg), display_form(*first)).with_usage(used_ids()));
+          Error(ArgumentConflict{display_form(arg), display_form(*first), {}, {}, used_ids()}));
     }
     return false;
   }
 
   [[gnu::noinline]] bool missing_subcommand() {
-    return stop(Error::missing_subcommand(matches_.program_name(), subcommand_names(command_)));
+    return stop(Error(MissingSubcommand{matches_.program_name(), subcommand_names(command_)}));
   }
 
   static std::vector<std::string> subcommand_names(const Command& command) {
@@ -504,9 +506,48 @@ class Parser {
     return names;
   }
 
-  // Ends the parse with `error`, tied to the command and the program name.
-  bool stop(Error error) {
-    stop_ = std::move(error).bind(command_, matches_.program_name());
+  static Error given_twice(const Arg& arg) {
+    return Error(ArgumentConflict{display_form(arg), display_form(arg), {}, {}, {}});
+  }
+
+  // `name` names none of the subcommands of `command`: the most similar one,
+  // or one that differs only in case where the command prefers those, is the suggestion.
+  static Error invalid_subcommand(std::string name, const Command& command) {
+    auto names = subcommand_names(command);
+    auto suggestion = diagnostic::suggestion_for(name, names, false);
+    if (command.suggests_case_variants()) prefer_case_variant(name, names, suggestion);
+    return Error(InvalidSubcommand{std::move(name), std::move(names), std::move(suggestion)});
+  }
+
+  static void prefer_case_variant(const std::string& typed, const std::vector<std::string>& names,
+                                  std::optional<std::string>& suggestion) {
+    for (const auto& name : names) {
+      if (name != typed && diagnostic::equal_but_for_case(name, typed)) {
+        suggestion = name;
+        return;
+      }
+    }
+  }
+
+  // The subcommands from the command parsed down to this one.
+  std::vector<std::string> subcommand_path() const {
+    std::vector<std::string> names;
+    for (const Parser* parser = this; parser->outer_; parser = parser->outer_) {
+      names.push_back(parser->command_.name());
+    }
+    std::reverse(names.begin(), names.end());
+    return names;
+  }
+
+  // Ends the parse with `error`, found by this command under this program name.
+  [[gnu::noinline]] bool stop(Error error) {
+    // Whether a case variant comes first is the command's choice, the value
+    // parser's suggestion being made without it.
+    if (auto* invalid = error.facts<InvalidValue>();
+        invalid && invalid->value && command_.suggests_case_variants()) {
+      prefer_case_variant(*invalid->value, invalid->possible_values, invalid->suggestion);
+    }
+    stop_ = std::move(error).found_in(matches_.program_name(), subcommand_path());
     return true;
   }
 
@@ -581,13 +622,13 @@ class Parser {
   // text check, which knows nothing of the line: the error names the element
   // that holds the value, and where it stands.
   [[gnu::noinline]] bool value_error(Error error, std::string_view raw) {
-    if (error.kind() == ErrorKind::InvalidUtf8 && error.facts().variable.empty()) {
+    if (error.kind() == ErrorKind::InvalidUtf8 && error.environment_variable().empty()) {
       const std::less<const char*> before;
       for (std::size_t i = 1; i < elements_.size(); ++i) {
         const char* start = elements_[i].data();
         if (before(raw.data(), start) || before(start + elements_[i].size(), raw.data())) continue;
         return stop(
-            Error::invalid_utf8_in(diagnostic::quote_shortened(elements_[i]), first_position_ + i));
+            Error(InvalidUtf8{diagnostic::quote_shortened(elements_[i]), first_position_ + i}));
       }
     }
     return stop(std::move(error));
@@ -607,56 +648,36 @@ class Parser {
     if (run.values == 0) {
       return stop(Error::missing_value(display_form(arg), arg.visible_possible_values()));
     }
-    return stop(Error::too_few_values(display_form(arg), min, run.values));
+    return stop(Error(TooFewValues{display_form(arg), min, run.values}));
   }
 
-  enum class Unknown { LongName, ShortLetter, LetterInGroup, SurplusValue };
+  using Unknown = UnknownForm;
 
   bool unknown(std::string reported, std::string_view element, Unknown what,
                std::optional<std::size_t> suggested = std::nullopt, std::string suggestion = {}) {
-    auto error = Error::unknown_argument(std::move(reported));
-    const auto& styles = command_.styles();
-    // An unknown letter after known ones is passed as a value with the letters around it.
-    const std::string_view as_value =
-        what == Unknown::LetterInGroup ? element : std::string_view(*error.facts().value);
-    // The tips repeat what was given; a text too long to show whole is shown
-    // once, shortened, in the statement.
-    if (suggested) {
-      error.with_suggestion(std::move(suggestion));
-    } else if (what != Unknown::SurplusValue && has_positional() &&
-               diagnostic::is_shown_whole(as_value)) {
-      const auto shown = diagnostic::escaped(diagnostic::utf8::to_valid_lossy(as_value));
-      StyledText tip("to pass '");
-      tip.append(styles.invalid, shown).append("' as a value, use '");
-      tip.append(styles.valid, "-- " + shown).append("'");
-      error.with_tip(std::move(tip));
-    }
-    if (diagnostic::is_shown_whole(element) && could_be_awaited_value(element)) {
-      // Attached to the option, the whole element is its value.
+    UnknownArgument facts;
+    facts.argument = std::move(reported);
+    facts.element = diagnostic::utf8::to_valid_lossy(element);
+    facts.form = what;
+    if (suggested) facts.suggestion = std::move(suggestion);
+    if (could_be_awaited_value(element)) {
       const Arg& awaiting = args_[run_->arg];
-      std::string option = run_->by_letter ? "-" : "--";
+      facts.value_of = run_->by_letter ? "-" : "--";
       if (run_->by_letter) {
-        diagnostic::utf8::append(option, *awaiting.short_name());
+        diagnostic::utf8::append(facts.value_of, *awaiting.short_name());
       } else {
-        option.append(*awaiting.long_name());
+        facts.value_of.append(*awaiting.long_name());
       }
-      const auto shown = diagnostic::escaped(diagnostic::utf8::to_valid_lossy(element));
-      StyledText tip("to pass '");
-      tip.append(styles.invalid, shown).append("' as the value of '");
-      tip.append(styles.literal, option).append("', use '");
-      tip.append(styles.valid, option + "=" + shown).append("'");
-      error.with_tip(std::move(tip));
     }
     // The usage shows what was given so far and the option meant. A short
     // letter says nothing of what the line before it meant, so its usage is
     // the general one, but for the option its tip suggests.
-    std::vector<std::string> used;
-    if (what != Unknown::ShortLetter && what != Unknown::LetterInGroup) used = used_ids();
+    if (what != Unknown::ShortLetter && what != Unknown::LetterInGroup) facts.used = used_ids();
+    auto& used = facts.used;
     if (suggested && std::find(used.begin(), used.end(), args_[*suggested].id()) == used.end()) {
       used.push_back(args_[*suggested].id());
     }
-    error.with_usage(std::move(used));
-    return stop(std::move(error));
+    return stop(Error(std::move(facts)));
   }
 
   // Whether the element stands where an option awaited its first value, and
@@ -671,12 +692,7 @@ class Parser {
 
   bool too_many(const Arg& arg, std::string_view attached) {
     return stop(
-        Error::too_many_values(display_form(arg), diagnostic::utf8::to_valid_lossy(attached)));
-  }
-
-  bool has_positional() const {
-    return std::any_of(args_.begin(), args_.end(),
-                       [](const Arg& arg) { return arg.is_positional(); });
+        Error(TooManyValues{display_form(arg), diagnostic::utf8::to_valid_lossy(attached)}));
   }
 
   // One more occurrence of the argument; the first also takes its place in the order of use.
@@ -796,17 +812,9 @@ class Parser {
     return occurrences_[index_of(command_, &arg)].order;
   }
 
-  // A tip for each of the arguments whose value came from its environment variable.
-  void tip_environment(Error& error, std::initializer_list<const Arg*> args) const {
-    const auto& styles = command_.styles();
-    for (const Arg* arg : args) {
-      if (matches_.source(arg->id()) != ValueSource::Environment) continue;
-      StyledText tip("'");
-      tip.append(styles.literal, display_form(*arg))
-          .append("' was given by the environment variable '");
-      tip.append(styles.literal, arg->env()).append("'");
-      error.with_tip(std::move(tip));
-    }
+  // The environment variable that gave the argument its value, if one did.
+  std::string variable_of(const Arg& arg) const {
+    return matches_.source(arg.id()) == ValueSource::Environment ? arg.env() : std::string();
   }
 
   // A global given above stands before all of this command's part of the
@@ -815,13 +823,12 @@ class Parser {
     const bool a_first = given_at(a) <= given_at(b);
     const Arg& later = a_first ? b : a;
     const Arg& prior = a_first ? a : b;
-    auto error = Error::argument_conflict(display_form(later), display_form(prior));
-    tip_environment(error, {&later, &prior});
     auto used = used_ids();
     for (const Arg* side : {&prior, &later}) {
       if (!matches_.contains(side->id()) && side->is_inherited_global()) used.push_back(side->id());
     }
-    return stop(std::move(error).with_usage(std::move(used)));
+    return stop(Error(ArgumentConflict{display_form(later), display_form(prior), variable_of(later),
+                                       variable_of(prior), std::move(used)}));
   }
 
   // Relations between given arguments, then the groups' rules.
@@ -838,11 +845,10 @@ class Parser {
       for (const auto& id : arg.requires_()) {
         const Arg* other = command_.find(id);
         if (!other || given(*other)) continue;
-        auto error = Error::missing_dependency(display_form(arg), display_form(*other));
-        tip_environment(error, {&arg});
         auto used = used_ids();
         used.push_back(other->id());
-        return stop(std::move(error).with_usage(std::move(used)));
+        return stop(Error(MissingDependency{display_form(arg), display_form(*other),
+                                            variable_of(arg), std::move(used)}));
       }
     }
     for (const auto& group : command_.groups()) {
@@ -862,8 +868,7 @@ class Parser {
           const Arg* member = command_.find(id);
           if (member && !member->is_hidden()) forms.push_back(display_form(*member));
         }
-        return stop(
-            Error::missing_group_member(group.id(), std::move(forms)).with_usage(used_ids()));
+        return stop(Error(MissingGroupMember{group.id(), std::move(forms), used_ids()}));
       }
     }
     return false;
@@ -900,9 +905,7 @@ class Parser {
       for (const auto& text : arg.defaults()) {
         if (auto error = parser.parse_into(command_, arg, text, values)) {
           // The user did not write the value: say whose it is.
-          StyledText tip("the value is the default of '");
-          tip.append(command_.styles().literal, display_form(arg)).append("'");
-          return stop(std::move(*error).with_tip(std::move(tip)));
+          return stop(std::move(*error).with_default_of(display_form(arg)));
         }
       }
     }
@@ -923,7 +926,7 @@ class Parser {
       used.push_back(arg.id());
     }
     if (missing.empty()) return false;
-    return stop(Error::missing_required(std::move(missing)).with_usage(std::move(used)));
+    return stop(Error(MissingRequiredArgument{std::move(missing), std::move(used)}));
   }
 
   const Command& command_;
@@ -951,6 +954,7 @@ class Parser {
   const Command* chosen_ = nullptr;    // the subcommand the line names
   const char* chosen_name_ = nullptr;  // the element that names it
   const Parser* above_ = nullptr;      // the parser of the command above, for a subcommand
+  const Parser* outer_ = nullptr;      // the same, for the help subcommand too
   // An argument that stands alone was given, here or below: the line needs nothing more.
   bool alone_ = false;
 };

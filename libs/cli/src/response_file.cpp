@@ -12,6 +12,8 @@
 #include <optional>
 #include <string_view>
 
+#include "vennastrel/diagnostic/utf8.hpp"
+
 namespace vennastrel::cli {
 namespace {
 
@@ -90,7 +92,7 @@ class Expander {
   Error take_error() { return std::move(*error_); }
 
  private:
-  enum class Limit { Arguments, Bytes, Files };
+  using Limit = ResponseFileLimit;
 
   void add(std::string_view element) {
     if (element == "--") trailing_ = true;
@@ -104,34 +106,22 @@ class Expander {
   }
 
   bool unreadable(std::string_view path, std::string_view named_in, int error) {
-    return stop(Error::response_file_unreadable(std::string(path), std::string(named_in),
-                                                std::strerror(error)));
+    return stop(Error(ResponseFileUnreadable{valid(path), valid(named_in), std::strerror(error)}));
   }
 
   bool too_large(std::string_view path, std::string_view named_in, Limit limit) {
-    std::string cause;
-    switch (limit) {
-      case Limit::Arguments:
-        cause = "an expansion holds at most " + std::to_string(kMaxResponseFileArguments) +
-                " arguments";
-        break;
-      case Limit::Bytes:
-        cause = "an expansion reads at most " + std::to_string(kMaxResponseFileBytes) + " bytes";
-        break;
-      case Limit::Files:
-        cause = "an expansion opens at most " + std::to_string(kMaxResponseFiles) + " files";
-        break;
-    }
-    return stop(
-        Error::response_file_too_large(std::string(path), std::string(named_in), std::move(cause)));
+    return stop(Error(ResponseFileTooLarge{valid(path), valid(named_in), limit}));
   }
+
+  // Paths are shown as texts: ill-formed bytes replaced.
+  static std::string valid(std::string_view path) { return diagnostic::utf8::to_valid_lossy(path); }
 
   bool include(std::string_view path, std::string_view named_in) {
     // Arguments of the command line before its first file can only have gone past here.
     if (arguments_ > kMaxResponseFileArguments) return too_large(path, named_in, Limit::Arguments);
     // Whatever the line names, it is one file too deep: nothing is opened to say so.
     if (open_.size() >= kMaxResponseFileDepth) {
-      return stop(Error::response_file_too_deep(std::string(path), std::string(named_in)));
+      return stop(Error(ResponseFileTooDeep{valid(path), valid(named_in)}));
     }
     // Every file opened costs its system calls, an empty one too: files that
     // name empty files many times would take minutes without adding a byte.
@@ -146,7 +136,7 @@ class Expander {
     if (::fstat(file.get(), &status) != 0) return unreadable(path, named_in, errno);
     const FileIdentity identity{status.st_dev, status.st_ino};
     if (std::find(open_.begin(), open_.end(), identity) != open_.end()) {
-      return stop(Error::response_file_loop(std::string(path), std::string(named_in)));
+      return stop(Error(ResponseFileLoop{valid(path), valid(named_in)}));
     }
     const auto size = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
     if (size > bytes_left_) return too_large(path, named_in, Limit::Bytes);
@@ -216,7 +206,7 @@ fallible::Result<Matches, Error> Command::try_parse_expanded(std::span<const std
   if (expanded) return try_parse(*expanded, environment);
   const std::string program =
       arguments.empty() ? std::string() : program_name_of(arguments.front());
-  return fallible::fail(std::move(expanded).error().bind(*this, program));
+  return fallible::fail(std::move(expanded).error().found_in(program, {}));
 }
 
 }  // namespace vennastrel::cli

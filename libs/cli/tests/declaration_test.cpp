@@ -327,7 +327,7 @@ TEST(Declaration, ADefaultIsParsedWhenUsedUnlessItsParserIsPure) {
   auto error = command.try_parse(bare);
   ASSERT_FALSE(error);
   EXPECT_EQ(error.error().kind(), cli::ErrorKind::ValueValidation);
-  EXPECT_EQ(cli::plain_text(error.error().render()),
+  EXPECT_EQ(cli::plain_text(cli::error_text(error.error(), command)),
             "error: invalid value " + diagnostic::quote(absent) +
                 " for '--settings <FILE>': no such file\n\n  tip: the value is the default of "
                 "'--settings <FILE>'\n\nFor more information, try '--help'.\n");
@@ -394,7 +394,9 @@ TEST(DeclarationDeathTest, ParsingOrRenderingBeforeFreezeStops) {
       [](const Command& c) { (void)cli::version_text(c); },
       [](const Command& c) { (void)cli::man_page(c, "tool", "2026-01-02"); },
       [](const Command& c) { (void)cli::completion_script(c, cli::Shell::Bash, "tool"); },
-      [](const Command& c) { (void)cli::Error::unknown_argument("x").bind(c); },
+      [](const Command& c) {
+        (void)cli::error_text(cli::Error::bare(cli::ErrorKind::UnknownArgument, "x"), c);
+      },
       [&](const Command& c) { (void)cli::run_command(c, line, {}); },
   };
   Command command("tool");
@@ -418,9 +420,12 @@ TEST(Declaration, UsageLinesShowTheNameOfTheirOwnParse) {
   ASSERT_FALSE(a);
   ASSERT_FALSE(b);
   ASSERT_FALSE(c);
-  EXPECT_NE(cli::plain_text(a.error().render()).find("Usage: first [OPTIONS]"), std::string::npos);
-  EXPECT_NE(cli::plain_text(b.error().render()).find("Usage: second [OPTIONS]"), std::string::npos);
-  EXPECT_NE(cli::plain_text(c.error().render()).find("Usage: tool [OPTIONS]"), std::string::npos);
+  EXPECT_NE(cli::plain_text(cli::error_text(a.error(), command)).find("Usage: first [OPTIONS]"),
+            std::string::npos);
+  EXPECT_NE(cli::plain_text(cli::error_text(b.error(), command)).find("Usage: second [OPTIONS]"),
+            std::string::npos);
+  EXPECT_NE(cli::plain_text(cli::error_text(c.error(), command)).find("Usage: tool [OPTIONS]"),
+            std::string::npos);
   EXPECT_TRUE(command == before);
 
   const std::vector<std::string> good{"/usr/bin/third", "in"};
@@ -428,9 +433,10 @@ TEST(Declaration, UsageLinesShowTheNameOfTheirOwnParse) {
   ASSERT_TRUE(matches);
   EXPECT_EQ(matches->program_name(), "third");
   // An error found after the parse names the program the same way.
-  const auto later = cli::Error::bare(cli::ErrorKind::ValueValidation, "later")
-                         .bind(command, matches->program_name());
-  EXPECT_NE(cli::plain_text(later.render()).find("Usage: third [OPTIONS]"), std::string::npos);
+  const auto later = cli::Error::bare(cli::ErrorKind::ValueValidation, "later");
+  EXPECT_NE(cli::plain_text(cli::error_text(later, command, matches->program_name()))
+                .find("Usage: third [OPTIONS]"),
+            std::string::npos);
   // Rendering outside a parse shows the declaration's program name.
   EXPECT_EQ(cli::plain_text(cli::usage_text(command)).substr(0, 5), "tool ");
   Command named("tool");
@@ -470,8 +476,8 @@ TEST(Declaration, OneDeclarationParsesOnSeveralThreadsAtOnce) {
             ++failures[static_cast<std::size_t>(t)];
           }
           const auto error = command.try_parse(bad);
-          if (error || cli::plain_text(error.error().render()).find("Usage: " + program + " ") ==
-                           std::string::npos) {
+          if (error || cli::plain_text(cli::error_text(error.error(), command))
+                               .find("Usage: " + program + " ") == std::string::npos) {
             ++failures[static_cast<std::size_t>(t)];
           }
         }

@@ -169,17 +169,17 @@ TEST(Environment, AValueFromTheEnvironmentIsParsedAndItsErrorNamesTheVariable) {
     auto matches = command.try_parse(line, cli::Environment::of(c.variables));
     ASSERT_FALSE(matches) << c.variables.front().first;
     EXPECT_EQ(matches.error().kind(), c.kind) << c.variables.front().first;
-    EXPECT_EQ(matches.error().facts().variable, c.variables.front().first);
-    EXPECT_EQ(cli::plain_text(matches.error().render()), c.text);
+    EXPECT_EQ(matches.error().environment_variable(), c.variables.front().first);
+    EXPECT_EQ(cli::plain_text(cli::error_text(matches.error(), command)), c.text);
   }
 }
 
 TEST(Environment, AnErrorWhoseStatementCannotNameTheVariableGetsATip) {
   auto error = cli::Error::bare(cli::ErrorKind::ValueValidation, "no such colour")
                    .with_environment_variable("PAINT");
-  EXPECT_EQ(cli::plain_text(error.render()),
-            "error: no such colour\n\n  tip: the value came from the environment variable "
-            "'PAINT'\n");
+  EXPECT_TRUE(cli::plain_text(cli::error_text(error, environment_command()))
+                  .starts_with("error: no such colour\n\n  tip: the value came from the "
+                               "environment variable 'PAINT'\n\nUsage: pack "));
 }
 
 TEST(Environment, TheHelpNamesEachVariableWithItsValueWhenSet) {
@@ -208,7 +208,7 @@ TEST(Environment, TheHelpNamesEachVariableWithItsValueWhenSet) {
   const std::vector<std::string> line{"pack", "--help"};
   auto request = command.try_parse(line, cli::Environment::of({{"PACK_LEVEL", "5"}}));
   ASSERT_FALSE(request);
-  EXPECT_NE(cli::plain_text(request.error().render()).find("[env: PACK_LEVEL=5]"),
+  EXPECT_NE(cli::plain_text(cli::error_text(request.error(), command)).find("[env: PACK_LEVEL=5]"),
             std::string::npos);
 }
 

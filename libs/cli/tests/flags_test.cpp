@@ -91,7 +91,8 @@ TEST(Flags, WrongUsesOfCountsAndNegationsSayWhatIsWrong) {
     auto matches = flags.command.try_parse(c.line);
     ASSERT_FALSE(matches) << c.line[1];
     EXPECT_EQ(matches.error().kind(), c.kind) << c.line[1];
-    EXPECT_EQ(cli::plain_text(matches.error().render()), c.text) << c.line[1];
+    EXPECT_EQ(cli::plain_text(cli::error_text(matches.error(), flags.command)), c.text)
+        << c.line[1];
   }
 }
 
@@ -141,7 +142,7 @@ TEST(Flags, ARequiredFlagThatIsAbsentIsMissing) {
     }
     ASSERT_FALSE(matches) << shown;
     EXPECT_EQ(matches.error().kind(), cli::ErrorKind::MissingRequiredArgument) << shown;
-    EXPECT_EQ(cli::plain_text(matches.error().render()), c.error) << shown;
+    EXPECT_EQ(cli::plain_text(cli::error_text(matches.error(), command)), c.error) << shown;
   }
 }
 

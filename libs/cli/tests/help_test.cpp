@@ -36,7 +36,7 @@ TEST(Help, WithoutValueHelpBothFlagsShowTheShortHelp) {
   auto by_short = command.try_parse(short_flag);
   ASSERT_FALSE(by_long);
   ASSERT_FALSE(by_short);
-  EXPECT_EQ(by_long.error().render(), by_short.error().render());
+  EXPECT_EQ(cli::error_text(by_long.error(), command), cli::error_text(by_short.error(), command));
   EXPECT_FALSE(command.long_help_differs());
 }
 

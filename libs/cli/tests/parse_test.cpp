@@ -25,6 +25,23 @@ fallible::Result<cli::Matches, cli::Error> parse(std::initializer_list<const cha
   return command.try_parse(arguments);
 }
 
+// The similar name or value an error suggests, if it suggests one.
+std::optional<std::string> suggestion_of(const cli::Error& error) {
+  if (const auto* invalid = error.facts<cli::InvalidValue>()) return invalid->suggestion;
+  if (const auto* unknown = error.facts<cli::UnknownArgument>()) return unknown->suggestion;
+  if (const auto* subcommand = error.facts<cli::InvalidSubcommand>()) return subcommand->suggestion;
+  return std::nullopt;
+}
+
+std::size_t tips_in(const std::string& message) {
+  std::size_t tips = 0;
+  for (auto at = message.find("\n  tip: "); at != std::string::npos;
+       at = message.find("\n  tip: ", at + 1)) {
+    ++tips;
+  }
+  return tips;
+}
+
 std::vector<std::string> strings(const cli::Matches& matches, const char* id) {
   const auto* values = matches.get_many<std::string>(id);
   return values ? *values : std::vector<std::string>();
@@ -159,7 +176,7 @@ TEST(Parse, FailuresOfEachKind) {
     const auto shown = *(c.elements.begin() + (c.elements.size() > 1 ? 1 : 0));
     ASSERT_FALSE(matches) << shown;
     EXPECT_EQ(matches.error().kind(), c.kind) << shown << ": " << diagnostic_form(matches.error());
-    const auto text = cli::plain_text(matches.error().render());
+    const auto text = cli::plain_text(cli_test::sample_error_text(matches.error()));
     EXPECT_NE(text.find(c.fragment), std::string::npos) << shown << ": " << text;
   }
 }
@@ -177,7 +194,7 @@ TEST(Parse, CaseVariantsComeFirstUnlessTheCommandSaysOtherwise) {
   const auto suggestion = [](const cli::Command& command, std::vector<std::string> line) {
     auto matches = command.try_parse(line);
     if (matches) return std::string("parsed");
-    return matches.error().suggestion().value_or("none");
+    return suggestion_of(matches.error()).value_or("none");
   };
   const auto make = [](bool variants) {
     cli::Command command("tool");
@@ -238,7 +255,7 @@ TEST(Parse, UsageLinesOfUnknownArgumentsCountWhatTheyKnow) {
     const auto shown =
         testing::PrintToString(std::vector<std::string>(c.elements.begin(), c.elements.end()));
     ASSERT_FALSE(matches) << shown;
-    const auto text = cli::plain_text(matches.error().render());
+    const auto text = cli::plain_text(cli_test::sample_error_text(matches.error()));
     EXPECT_NE(text.find("\n\n" + c.usage), std::string::npos) << shown << "\n" << text;
   }
 }
@@ -250,7 +267,7 @@ TEST(Parse, SurplusValueWithoutPositionalIsUnknownWithoutTip) {
   auto matches = command.try_parse(arguments);
   ASSERT_FALSE(matches);
   EXPECT_EQ(matches.error().kind(), ErrorKind::UnknownArgument);
-  EXPECT_EQ(cli::plain_text(matches.error().render()),
+  EXPECT_EQ(cli::plain_text(cli::error_text(matches.error(), command)),
             "error: unexpected argument \"b\" found\n\nUsage: one <only>\n\n"
             "For more information, try '--help'.\n");
 }
@@ -258,11 +275,12 @@ TEST(Parse, SurplusValueWithoutPositionalIsUnknownWithoutTip) {
 TEST(Parse, UserTextInErrorsIsEscaped) {
   auto matches = parse({"tool", "--\x1b[31mx", "in"});
   ASSERT_FALSE(matches);
-  const auto rendered = matches.error().render();
+  const auto rendered = cli_test::sample_error_text(matches.error());
   const auto& styled = rendered.ansi();
   EXPECT_EQ(styled.find("\x1b[31mx"), std::string::npos);
-  EXPECT_NE(cli::plain_text(matches.error().render()).find("\"--\\u{1b}[31mx\""),
-            std::string::npos);
+  EXPECT_NE(
+      cli::plain_text(cli_test::sample_error_text(matches.error())).find("\"--\\u{1b}[31mx\""),
+      std::string::npos);
 }
 
 TEST(Parse, InvisibleCharactersInTheProgramNameAreEscaped) {
@@ -279,7 +297,7 @@ TEST(Parse, InvisibleCharactersInTheProgramNameAreEscaped) {
     const std::vector<std::string> arguments{c.path, "--bogus"};
     auto matches = command.try_parse(arguments);
     ASSERT_FALSE(matches);
-    const auto text = cli::plain_text(matches.error().render());
+    const auto text = cli::plain_text(cli::error_text(matches.error(), command));
     EXPECT_NE(text.find(c.usage), std::string::npos) << text;
   }
 }
@@ -318,7 +336,7 @@ TEST(Parse, ValueThatLooksLikeAnOptionGetsTheAttachedForm) {
     auto matches = parse(c.elements);
     ASSERT_FALSE(matches) << shown;
     ASSERT_EQ(matches.error().kind(), ErrorKind::UnknownArgument) << shown;
-    const auto text = cli::plain_text(matches.error().render());
+    const auto text = cli::plain_text(cli_test::sample_error_text(matches.error()));
     if (!c.form) {
       EXPECT_EQ(text.find("as the value of"), std::string::npos) << text;
       continue;
@@ -410,7 +428,7 @@ TEST_P(PlacementTest, PlacesValuesOrNamesTheArgumentShortOfThem) {
   if (c.kind) {
     ASSERT_FALSE(matches);
     EXPECT_EQ(matches.error().kind(), *c.kind) << diagnostic_form(matches.error());
-    const auto text = cli::plain_text(matches.error().render());
+    const auto text = cli::plain_text(cli::error_text(matches.error(), command));
     EXPECT_NE(text.find(c.fragment), std::string::npos) << text;
     return;
   }
@@ -489,7 +507,7 @@ TEST(Parse, TenMegabyteElementsCompleteWithTheirErrors) {
   auto unknown = parse({"tool", option.c_str(), "in"});
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().kind(), ErrorKind::UnknownArgument);
-  EXPECT_EQ(cli::plain_text(unknown.error().render()),
+  EXPECT_EQ(cli::plain_text(cli_test::sample_error_text(unknown.error())),
             "error: unexpected argument " + shortened +
                 " found\n\nUsage: tool [OPTIONS] <INPUT> [REST]...\n\n"
                 "For more information, try '--help'.\n");
@@ -498,7 +516,7 @@ TEST(Parse, TenMegabyteElementsCompleteWithTheirErrors) {
   auto invalid = parse({"tool", mode.c_str(), "in"});
   ASSERT_FALSE(invalid);
   EXPECT_EQ(invalid.error().kind(), ErrorKind::InvalidValue);
-  EXPECT_FALSE(invalid.error().suggestion());
+  EXPECT_FALSE(suggestion_of(invalid.error()));
 }
 
 // Every text from outside that an error shows follows one rule: up to 4096
@@ -544,9 +562,9 @@ TEST(Parse, OutsideTextsTooLongToShowWholeAreShownOnce) {
   for (const auto& c : cases) {
     auto matches = command.try_parse(c.arguments);
     ASSERT_FALSE(matches) << c.statement;
-    const auto text = cli::plain_text(matches.error().render());
+    const auto text = cli::plain_text(cli::error_text(matches.error(), command));
     EXPECT_EQ(text.substr(0, text.find('\n')), "error: " + c.statement);
-    EXPECT_EQ(matches.error().tips().size(), c.tips) << c.statement;
+    EXPECT_EQ(tips_in(text), c.tips) << c.statement;
   }
 }
 

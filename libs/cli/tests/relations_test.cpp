@@ -48,7 +48,7 @@ void expect_lines(const cli::Command& command, std::span<const LineCase> cases) 
       continue;
     }
     ASSERT_FALSE(matches) << shown;
-    EXPECT_EQ(cli::plain_text(matches.error().render()), c.error) << shown;
+    EXPECT_EQ(cli::plain_text(cli::error_text(matches.error(), command)), c.error) << shown;
   }
 }
 
@@ -158,7 +158,7 @@ TEST(Relations, ASubcommandSeesTheGlobalsGivenAboveIt) {
       continue;
     }
     ASSERT_FALSE(matches) << shown;
-    EXPECT_EQ(cli::plain_text(matches.error().render()), c.error) << shown;
+    EXPECT_EQ(cli::plain_text(cli::error_text(matches.error(), command)), c.error) << shown;
   }
 }
 
@@ -325,7 +325,7 @@ TEST(Relations, TheUsageShowsEachArgumentThatStandsAlone) {
             std::string::npos)
       << help;
   const std::vector<std::string> sub{"req", "install", "-h"};
-  const auto install = cli::plain_text(command.try_parse(sub).error().render());
+  const auto install = cli::plain_text(cli::error_text(command.try_parse(sub).error(), command));
   EXPECT_NE(install.find("Usage: req install [OPTIONS] <PKG>...\n       req install --explain\n"),
             std::string::npos)
       << install;

@@ -221,7 +221,7 @@ TEST_F(ResponseFiles, ErrorsNameTheFile) {
     }
     ASSERT_FALSE(matches) << arguments[1];
     EXPECT_EQ(matches.error().kind(), c.kind) << arguments[1];
-    EXPECT_EQ(cli::plain_text(matches.error().render()),
+    EXPECT_EQ(cli::plain_text(cli::error_text(matches.error(), command)),
               "error: " + in(scratch_.path(), c.message) +
                   "\n\nUsage: p [values]...\n\nFor more information, try '--help'.\n")
         << arguments[1];
@@ -285,11 +285,32 @@ TEST_F(ResponseFiles, ExpansionsStopAtTheirLimits) {
     }
     ASSERT_FALSE(matches) << arguments[1];
     EXPECT_EQ(matches.error().kind(), ErrorKind::ResponseFileTooLarge) << arguments[1];
-    EXPECT_EQ(cli::plain_text(matches.error().render()),
+    EXPECT_EQ(cli::plain_text(cli::error_text(matches.error(), command)),
               "error: " + in(scratch_.path(), c.message) +
                   "\n\nUsage: p [values]...\n\nFor more information, try '--help'.\n")
         << arguments[1];
   }
+}
+
+// A response file's error names its files in fields of their own, the reason
+// apart, so that a program can act on them; the paths read as texts.
+TEST_F(ResponseFiles, ErrorsNameTheFileAndTheFileThatNamedIt) {
+  make({{"outer", "@%/\xFF"}, {"self", "@%/self"}});
+  const auto unreadable = cli::expand_response_files(list({"p", "@%/outer"}));
+  ASSERT_FALSE(unreadable);
+  const auto* facts = unreadable.error().facts<cli::ResponseFileUnreadable>();
+  ASSERT_TRUE(facts);
+  EXPECT_EQ(facts->file, folder() + "/\xEF\xBF\xBD");
+  EXPECT_EQ(facts->named_in, folder() + "/outer");
+  EXPECT_EQ(facts->reason, "No such file or directory");
+
+  const auto loop = cli::expand_response_files(list({"p", "@%/self"}));
+  ASSERT_FALSE(loop);
+  const auto* again = loop.error().facts<cli::ResponseFileLoop>();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->file, folder() + "/self");
+  EXPECT_EQ(again->named_in, folder() + "/self");
+  EXPECT_FALSE(loop.error().facts<cli::ResponseFileUnreadable>());
 }
 
 // The argument limit counts the expanded list after the program path, the
@@ -327,8 +348,8 @@ TEST_F(ResponseFiles, TheArgumentLimitCountsTheWholeListButTheProgramPath) {
       continue;
     }
     ASSERT_FALSE(expanded) << c.what;
-    EXPECT_EQ(cli::plain_text(expanded.error().render()),
-              "error: " + in(scratch_.path(), c.message) + "\n")
+    EXPECT_EQ(cli::plain_text(cli::error_statement(expanded.error())),
+              in(scratch_.path(), c.message))
         << c.what;
   }
 }
@@ -355,7 +376,7 @@ TEST_F(ResponseFiles, LongLinesShowOnceInErrors) {
     const auto arguments = list(c.arguments);
     auto matches = command.try_parse(arguments);
     ASSERT_FALSE(matches) << arguments[1];
-    EXPECT_EQ(cli::plain_text(matches.error().render()),
+    EXPECT_EQ(cli::plain_text(cli::error_text(matches.error(), command)),
               "error: " + in(scratch_.path(), c.message) + frame)
         << arguments[1];
   }

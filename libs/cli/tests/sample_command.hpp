@@ -55,4 +55,9 @@ inline cli::Command sample_command(cli::ColorChoice color = cli::ColorChoice::Au
   return command;
 }
 
+// The message of an error that a parse of the sample command found.
+inline cli::StyledText sample_error_text(const cli::Error& error) {
+  return cli::error_text(error, sample_command());
+}
+
 }  // namespace cli_test

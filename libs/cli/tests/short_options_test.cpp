@@ -112,7 +112,7 @@ TEST(ShortOptions, WrongLettersAndValuesSayWhatIsWrong) {
     auto matches = command.try_parse(c.line);
     ASSERT_FALSE(matches) << shown;
     EXPECT_EQ(matches.error().kind(), c.kind) << shown << ": " << diagnostic_form(matches.error());
-    EXPECT_EQ(cli::plain_text(matches.error().render()), c.text) << shown;
+    EXPECT_EQ(cli::plain_text(cli::error_text(matches.error(), command)), c.text) << shown;
   }
 }
 

@@ -168,7 +168,7 @@ TEST(Subcommands, ChooseAPathAndReadValuesAtEachLevel) {
   for (const auto& c : cases) {
     auto matches = vcs().try_parse(c.arguments);
     ASSERT_TRUE(matches.has_value())
-        << c.arguments[1] << ": " << plain_text(matches.error().render());
+        << c.arguments[1] << ": " << plain_text(cli::error_text(matches.error(), vcs()));
     EXPECT_EQ(chosen_path(*matches), c.path);
     for (const auto& value : c.values) {
       EXPECT_EQ(read(*matches, value.depth, value.id), value.expected)
@@ -261,9 +261,35 @@ TEST(Subcommands, ErrorsStateTheirFactsWithTheSubcommandsUsage) {
     auto matches = vcs().try_parse(c.arguments);
     ASSERT_FALSE(matches.has_value()) << ::testing::PrintToString(c.arguments);
     EXPECT_EQ(matches.error().kind(), c.kind) << ::testing::PrintToString(c.arguments);
-    EXPECT_EQ(plain_text(matches.error().render()), c.text)
+    EXPECT_EQ(plain_text(cli::error_text(matches.error(), vcs())), c.text)
         << ::testing::PrintToString(c.arguments);
   }
+}
+
+// An error holds where the parse found it, not the command: rendered for the
+// command parsed, it takes the usage and styles of the subcommand it
+// concerns, and a copy renders the same.
+TEST(Subcommands, AnErrorNamesTheSubcommandItConcerns) {
+  auto matches = vcs().try_parse(line({"remote", "add", "--fech", "o", "u"}));
+  ASSERT_FALSE(matches.has_value());
+  const auto& error = matches.error();
+  EXPECT_EQ(error.program(), "tool remote add");
+  EXPECT_EQ(error.subcommand_path(), (std::vector<std::string>{"remote", "add"}));
+  const Command* add = vcs().find_subcommand("remote")->find_subcommand("add");
+  EXPECT_EQ(&cli::command_of(error, vcs()), add);
+  const auto* unknown = error.facts<cli::UnknownArgument>();
+  ASSERT_NE(unknown, nullptr);
+  EXPECT_EQ(unknown->argument, "--fech");
+  EXPECT_EQ(unknown->suggestion, std::optional<std::string>("--fetch"));
+  EXPECT_EQ(unknown->used, (std::vector<std::string>{"fetch"}));
+  EXPECT_EQ(error.facts<cli::InvalidValue>(), nullptr);
+  const cli::Error copy = error;
+  EXPECT_EQ(copy, error);
+  EXPECT_EQ(cli::error_text(copy, vcs()), cli::error_text(error, vcs()));
+  EXPECT_EQ(plain_text(cli::error_text(error, vcs())),
+            "error: unexpected argument \"--fech\" found\n\n  tip: a similar argument exists: "
+            "'--fetch'\n\nUsage: tool remote add --fetch <NAME> <URL>" +
+                kMore);
 }
 
 std::string help_for(std::initializer_list<const char*> words) {
@@ -272,7 +298,7 @@ std::string help_for(std::initializer_list<const char*> words) {
     ADD_FAILURE() << "no help for " << ::testing::PrintToString(line(words));
     return {};
   }
-  return plain_text(matches.error().render());
+  return plain_text(cli::error_text(matches.error(), vcs()));
 }
 
 TEST(Subcommands, HelpListsTheSubcommandsAndEachHasItsOwn) {

@@ -29,7 +29,7 @@ fallible::Result<T, std::string> parse_with(cli::ValueParser parser, std::string
   const std::vector<std::string> line{"tool", "--value=" + std::move(text)};
   auto matches = command.try_parse(line);
   if (!matches) {
-    const auto rendered = cli::plain_text(matches.error().render());
+    const auto rendered = cli::plain_text(cli::error_text(matches.error(), command));
     return fallible::fail(rendered.substr(0, rendered.find('\n')));
   }
   return *matches->get_one<T>("value");
@@ -252,7 +252,7 @@ TEST(Enumeration, OneTableGivesValuesHelpAndTypedValue) {
   const std::vector<std::string> wrong{"tool", "--shade", "dakr"};
   auto error = command.try_parse(wrong);
   ASSERT_FALSE(error);
-  const auto text = cli::plain_text(error.error().render());
+  const auto text = cli::plain_text(cli::error_text(error.error(), command));
   EXPECT_NE(text.find("[possible values: light, dark]"), std::string::npos) << text;
   EXPECT_NE(text.find("a similar value exists: 'dark'"), std::string::npos) << text;
 }

@@ -289,8 +289,8 @@ fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
   options.color = matches->get_one<cli::ColorChoice>("color").value_or(cli::ColorChoice::Auto);
 
   const auto conflict = [&](const char* argument, const char* prior) {
-    return fallible::fail(
-        cli::Error::argument_conflict(argument, prior).bind(command, options.program_name));
+    return fallible::fail(cli::Error(cli::ArgumentConflict{argument, prior, {}, {}, {}})
+                              .found_in(options.program_name, {}));
   };
   if (options.ignored_only && options.include_ignored)
     return conflict("--include-ignored", "--ignored");

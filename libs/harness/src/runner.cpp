@@ -304,8 +304,9 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   if (!shard) {
     auto from_environment = shard_from_environment(context.shard_index, context.total_shards);
     if (!from_environment) {
-      cli::report(std::move(from_environment).error().bind(command, options.program_name),
-                  {context.out, context.err, context.out_color, context.err_color});
+      cli::report(from_environment.error(), command,
+                  {context.out, context.err, context.out_color, context.err_color},
+                  options.program_name);
       return {kFailureStatus};
     }
     shard = *from_environment;
@@ -330,8 +331,8 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
                                          std::to_string(options.repeat) + " times make " +
                                          std::to_string(runs) + " case runs; at most " +
                                          std::to_string(kMaxRuns) + " are allowed");
-    cli::report(too_many.bind(command, options.program_name),
-                {context.out, context.err, context.out_color, context.err_color});
+    cli::report(too_many, command, {context.out, context.err, context.out_color, context.err_color},
+                options.program_name);
     return {kFailureStatus};
   }
 
@@ -501,8 +502,9 @@ RunOutcome run_with(std::span<const CaseDescriptor> cases, std::span<const std::
     auto command = options_command();
     auto parsed = parse_options(command, arguments);
     if (!parsed) {
-      const int status = cli::report(
-          parsed.error(), {context.out, context.err, context.out_color, context.err_color});
+      const int status =
+          cli::report(parsed.error(), command,
+                      {context.out, context.err, context.out_color, context.err_color});
       return {status == cli::kExitSuccess ? 0 : kFailureStatus};
     }
     return run_parsed(cases, command, *parsed, context, shared, process);

@@ -97,11 +97,9 @@ fallible::Result<Args, cli::Error> Args::parse_command_line(
   auto command = build_command();
   auto matches = command.try_parse(arguments);
   if (!matches) return fallible::fail(std::move(matches).error());
-  auto args = from_matches(*matches);
-  // The bare error takes the usage and styling of the declaration, without the parse's program
-  // name.
-  if (!args) return fallible::fail(std::move(args).error().bind(command));
-  return args;
+  // An error of the matches is rendered with the usage and styling of the
+  // declaration, without the parse's program name.
+  return from_matches(*matches);
 }
 
 fallible::Result<Args, cli::Error> Args::parse_command_line(

@@ -17,7 +17,7 @@ int run_front_end(std::span<const std::string> arguments, const Engine& engine,
       [&](cli::Matches& matches, const cli::Output& out) {
         auto args = Args::from_matches(matches);
         if (!args) {
-          return cli::report(std::move(args).error().bind(command, matches.program_name()), out);
+          return cli::report(args.error(), command, out, matches.program_name());
         }
         auto options = std::move(*args).into_options();
         if (!options) {

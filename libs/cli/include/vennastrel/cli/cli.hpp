@@ -10,6 +10,7 @@
 #include "vennastrel/cli/entry.hpp"
 #include "vennastrel/cli/environment.hpp"
 #include "vennastrel/cli/error.hpp"
+#include "vennastrel/cli/error_text.hpp"
 #include "vennastrel/cli/help.hpp"
 #include "vennastrel/cli/matches.hpp"
 #include "vennastrel/cli/response_file.hpp"

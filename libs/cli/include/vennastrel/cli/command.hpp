@@ -13,6 +13,7 @@
 
 #include "vennastrel/cli/arg.hpp"
 #include "vennastrel/cli/arg_group.hpp"
+#include "vennastrel/cli/color.hpp"
 #include "vennastrel/cli/environment.hpp"
 #include "vennastrel/cli/error.hpp"
 #include "vennastrel/cli/matches.hpp"

@@ -28,9 +28,11 @@ struct Output {
 };
 
 // Help and version texts go to `out` with status 0, errors to `err` with
-// status 2, each styled or plain by the error's colour choice for its stream.
-// A text that cannot be written is reported on `err`, with status 1.
-int report(const Error& error, const Output& output);
+// status 2, each rendered for the frozen command that found it (error_text)
+// and styled or plain by that command's colour choice for its stream. A text
+// that cannot be written is reported on `err`, with status 1.
+int report(const Error& error, const Command& command, const Output& output,
+           std::string_view program = {});
 
 // Writes `text` to `out` and flushes it; on failure reports that on `err`
 // with the system's reason and returns false.

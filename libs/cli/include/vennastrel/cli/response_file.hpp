@@ -64,7 +64,7 @@ bool names_response_file(std::span<const std::string> arguments);
 
 // The argument list with each "@PATH" replaced by its file's arguments, or a
 // ResponseFileUnreadable, ResponseFileLoop, ResponseFileTooDeep or
-// ResponseFileTooLarge error, not yet bound to a command (Error::bind).
+// ResponseFileTooLarge error, found by no command yet (Error::found_in).
 // Reads the files; linear in their size.
 fallible::Result<std::vector<std::string>, Error> expand_response_files(
     std::span<const std::string> arguments);
