@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "actions.hpp"
 #include "vennastrel/cli/help.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
@@ -70,11 +71,9 @@ std::vector<Option> options_of(const Command& command, std::size_t level,
     if (option.long_name.empty() && option.short_name.empty()) continue;
     option.takes_values = arg.takes_values();
     // A count adds up its repeats, and a negatable flag takes the last of its words.
-    option.repeatable = arg.action() == ArgAction::Append || arg.action() == ArgAction::Count ||
-                        !option.negation.empty();
+    option.repeatable = detail::may_repeat(arg);
     // A flag that stands alone leaves nothing to add after it, as the help does.
-    option.ends_parse = arg.action() == ArgAction::Help || arg.action() == ArgAction::Version ||
-                        (arg.is_exclusive() && !arg.takes_values());
+    option.ends_parse = detail::shows_text(arg) || (arg.is_exclusive() && !arg.takes_values());
     for (const auto& value : arg.possible_values()) {
       if (!value.hidden && offerable(value.text)) option.values.push_back(value);
     }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "actions.hpp"
 #include "controls.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
@@ -13,10 +14,6 @@ namespace {
 
 constexpr std::size_t kIndent = 10;  // help texts in next-line mode start here
 constexpr std::size_t kNoDisplayOrder = 999;
-
-bool is_help_or_version(const Arg& arg) {
-  return arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
-}
 
 void append_display_form(StyledText& out, const Arg& arg, const Styles& styles) {
   const auto name = display_name(arg);
@@ -276,12 +273,12 @@ void append_usage(StyledText& out, const Command& command, std::span<const std::
   out.append(styles.literal, program.empty() ? command.program_name() : program).append(" ");
   const bool has_optional_options =
       std::any_of(command.args().begin(), command.args().end(), [](const Arg& arg) {
-        return !arg.is_positional() && !is_help_or_version(arg) && !arg.is_required() &&
+        return !arg.is_positional() && !detail::shows_text(arg) && !arg.is_required() &&
                !arg.is_hidden();
       });
   if (used.empty() && has_optional_options) out.append(styles.placeholder, "[OPTIONS]").append(" ");
   for (const auto& arg : command.args()) {
-    if (arg.is_positional() || is_help_or_version(arg)) continue;
+    if (arg.is_positional() || detail::shows_text(arg)) continue;
     if (!is_used(arg) && !arg.is_required()) continue;
     append_display_form(out, arg, styles);
     out.append(" ");
@@ -325,12 +322,12 @@ void append_alone_usages(StyledText& out, const Command& command, std::string_vi
   const bool needs_something =
       command.is_subcommand_required() ||
       std::any_of(args.begin(), args.end(),
-                  [](const Arg& arg) { return arg.is_required() && !is_help_or_version(arg); }) ||
+                  [](const Arg& arg) { return arg.is_required() && !detail::shows_text(arg); }) ||
       std::any_of(command.groups().begin(), command.groups().end(),
                   [](const ArgGroup& group) { return group.needs_one(); });
   if (!needs_something) return;
   for (const auto& arg : args) {
-    if (!arg.is_exclusive() || arg.is_hidden() || is_help_or_version(arg)) continue;
+    if (!arg.is_exclusive() || arg.is_hidden() || detail::shows_text(arg)) continue;
     out.append("\n").append_spaces(std::string_view("Usage: ").size());
     out.append(command.styles().literal, program.empty() ? command.program_name() : program);
     out.append(" ");

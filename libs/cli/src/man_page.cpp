@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "actions.hpp"
 #include "vennastrel/cli/entry.hpp"
 #include "vennastrel/cli/help.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
@@ -170,10 +171,6 @@ void argument(std::string& page, const Arg& arg) {
   }
 }
 
-bool is_help_or_version(const Arg& arg) {
-  return arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
-}
-
 // The program, [OPTIONS] when any option may be left out, the required
 // options and the positionals.
 std::string synopsis(const Command& command, std::string_view program) {
@@ -181,7 +178,7 @@ std::string synopsis(const Command& command, std::string_view program) {
   const auto& args = command.args();
   if (std::any_of(args.begin(), args.end(), [](const Arg& arg) {
         return !arg.is_positional() && !arg.is_hidden() && !arg.is_required() &&
-               !is_help_or_version(arg);
+               !detail::shows_text(arg);
       })) {
     line += " [OPTIONS]";
   }
@@ -272,9 +269,9 @@ void subcommand_sections(std::string& page, const Command& command, std::vector<
 
 // The statuses run_command() gives.
 std::string exit_status(const Command& command) {
-  const bool version =
-      std::any_of(command.args().begin(), command.args().end(),
-                  [](const Arg& arg) { return arg.action() == ArgAction::Version; });
+  const bool version = std::any_of(
+      command.args().begin(), command.args().end(),
+      [](const Arg& arg) { return detail::action_of(arg).shows == detail::Shows::Version; });
   const std::pair<int, std::string> statuses[] = {
       {kExitSuccess,
        std::string("Success; also after showing the help") + (version ? " or the version." : ".")},
