@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actions.hpp"
+#include "layout.hpp"
 #include "vennastrel/cli/help.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
@@ -58,8 +59,9 @@ using Declared = std::vector<std::pair<std::string, std::size_t>>;
 std::vector<Option> options_of(const Command& command, std::size_t level,
                                const Declared& declared) {
   std::vector<Option> options;
-  for (const auto& arg : command.args()) {
-    if (arg.is_positional() || arg.is_hidden()) continue;
+  // In the order the help lists them.
+  for (const Arg* shown : detail::shown_options(command)) {
+    const Arg& arg = *shown;
     Option option;
     if (arg.long_name() && offerable(*arg.long_name())) option.long_name = *arg.long_name();
     if (arg.short_name()) {
