@@ -411,6 +411,38 @@ TEST(CompletionScript, DeclaredTextsComeBackLiterallyAndRunNothing) {
   EXPECT_EQ(entries(shells.play()), (std::set<std::string>{"a.dat", "b.dat"}));
 }
 
+// The table of shells is what a --completions option takes: each row's name
+// parses to its shell, whose script is that shell's; a value outside the
+// table is an error, never some shell's script.
+TEST(CompletionScript, EveryShellOfTheTableWritesItsOwnScript) {
+  const auto& shells = cli::completion_shells();
+  std::vector<std::string> names;
+  for (const auto& row : shells.rows()) names.push_back(row.text);
+  EXPECT_EQ(names, (std::vector<std::string>{"bash", "zsh", "fish"}));
+  const char* first_lines[] = {"# bash completion for tool,", "#compdef tool",
+                               "# fish completion for tool,"};
+  cli::Command command("tool");
+  command.arg(cli::Arg("shell")
+                  .long_name("shell")
+                  .possible_values(shells.possible_values())
+                  .value_parser(shells.parser()));
+  command.freeze();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::vector<std::string> line{"tool", "--shell", names[i]};
+    const auto matches = command.try_parse(line);
+    ASSERT_TRUE(matches) << names[i];
+    const auto shell = *matches->get_one<Shell>("shell");
+    EXPECT_EQ(shell, shells.rows()[i].value);
+    EXPECT_FALSE(shells.rows()[i].help.empty()) << names[i];
+    const auto script = cli::completion_script(command, shell, "tool");
+    ASSERT_TRUE(script) << names[i];
+    EXPECT_TRUE(script->starts_with(first_lines[i])) << names[i] << ": " << *script;
+  }
+  const auto none = cli::completion_script(command, static_cast<Shell>(7), "tool");
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "no completion script is written for shell 7");
+}
+
 TEST(CompletionScript, ProgramNamesNoShellCouldTakeAreRejected) {
   for (const char* program :
        {"", "a b", "a\tb", "dat2krv\ntouch pwned\n#", "cr\r", "del\x7f", "a=b", "-x", "bad\xff"}) {
