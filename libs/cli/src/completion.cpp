@@ -169,31 +169,25 @@ std::vector<std::string> stop_spellings(const std::vector<Level>& levels) {
   return names;
 }
 
-HintCompletion hint_completion(ValueHint hint) {
+Offer offer_for(ValueHint hint) {
   switch (hint) {
     case ValueHint::Directory:
-      return {"mode=dirs", "_files -/",
-              "set -a {prefix}_offer \"${prefix}_lead\"(__fish_complete_directories "
-              "${prefix}_value)"};
+      return Offer::Directories;
     case ValueHint::Command:
-      // It reads "--name=" in the word itself.
-      return {"mode=commands", "_command_names -e",
-              "set -a {prefix}_offer (__fish_complete_command)"};
+      return Offer::Commands;
     case ValueHint::Hostname:
-      return {"mode=hosts", "_hosts",
-              "set -a {prefix}_offer \"${prefix}_lead\"(__fish_print_hostnames)"};
+      return Offer::Hosts;
     case ValueHint::User:
-      return {"mode=users", "_users",
-              "set -a {prefix}_offer \"${prefix}_lead\"(__fish_complete_users)"};
+      return Offer::Users;
     case ValueHint::Other:
     case ValueHint::Url:
-      return {"return 0", "", "true"};  // free text: nothing to offer
+      return Offer::Nothing;  // free text
     case ValueHint::Unknown:
     case ValueHint::File:
     case ValueHint::Executable:
       break;
   }
-  return {"mode=files", "_files", "set {prefix}_want_files 1", true};
+  return Offer::Files;
 }
 
 std::string level_pattern(std::size_t level, const std::vector<std::string>& names) {
@@ -275,7 +269,7 @@ bool any_values(const std::vector<Positional>& positionals) {
 }
 
 bool takes_files(const Positional& positional) {
-  return positional.values.empty() && hint_completion(positional.hint).files;
+  return positional.values.empty() && offer_for(positional.hint) == Offer::Files;
 }
 
 bool files_by_default(const Level& level) {

@@ -10,6 +10,25 @@
 namespace vennastrel::cli::detail::completion {
 namespace {
 
+// The statement for a value of a hint: a mode of the final lookup, or nothing to offer.
+std::string bash_offer(ValueHint hint) {
+  switch (offer_for(hint)) {
+    case Offer::Directories:
+      return "mode=dirs";
+    case Offer::Commands:
+      return "mode=commands";
+    case Offer::Hosts:
+      return "mode=hosts";
+    case Offer::Users:
+      return "mode=users";
+    case Offer::Nothing:
+      return "return 0";
+    case Offer::Files:
+      break;
+  }
+  return "mode=files";
+}
+
 std::string bash_script(const std::vector<Level>& levels, std::string_view program) {
   const auto function = completion_function_name(program);
   std::string s;
@@ -123,7 +142,7 @@ std::string bash_script(const std::vector<Level>& levels, std::string_view progr
     return quoted_words(texts, sh_quote).substr(1);
   };
   s += value_case(levels, "", [&](const Option& option) -> std::string {
-    if (option.values.empty()) return "      " + hint_completion(option.hint).bash + " ;;\n";
+    if (option.values.empty()) return "      " + bash_offer(option.hint) + " ;;\n";
     return "      candidates=(" + words(option.values) + ") mode=words ;;\n";
   });
   const auto full = [&](const std::vector<Positional>& positionals, const std::string& indent) {
@@ -131,7 +150,7 @@ std::string bash_script(const std::vector<Level>& levels, std::string_view progr
         positionals, indent,
         [&](const Positional& positional) {
           return positional.values.empty()
-                     ? hint_completion(positional.hint).bash
+                     ? bash_offer(positional.hint)
                      : "candidates+=(" + words(positional.values) + ") mode=words";
         },
         "return 0");

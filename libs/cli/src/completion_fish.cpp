@@ -157,7 +157,26 @@ ChainSyntax fish_chain(const std::string& prefix) {
 
 // What fish does for a value of a hint: a statement of a level's function.
 std::string fish_hint(ValueHint hint, const std::string& prefix) {
-  return filled(hint_completion(hint).fish, {{"{prefix}", prefix}});
+  const auto statement = [&]() -> std::string_view {
+    switch (offer_for(hint)) {
+      case Offer::Directories:
+        return "set -a {prefix}_offer \"${prefix}_lead\"(__fish_complete_directories "
+               "${prefix}_value)";
+      case Offer::Commands:
+        // It reads "--name=" in the word itself.
+        return "set -a {prefix}_offer (__fish_complete_command)";
+      case Offer::Hosts:
+        return "set -a {prefix}_offer \"${prefix}_lead\"(__fish_print_hostnames)";
+      case Offer::Users:
+        return "set -a {prefix}_offer \"${prefix}_lead\"(__fish_complete_users)";
+      case Offer::Nothing:
+        return "true";
+      case Offer::Files:
+        break;
+    }
+    return "set {prefix}_want_files 1";
+  };
+  return filled(statement(), {{"{prefix}", prefix}});
 }
 
 // `set -a {prefix}_offer` with each text and its description, as fish reads

@@ -126,16 +126,12 @@ OptionTable option_table(const std::vector<Option>& options, int first, Item&& i
   return table;
 }
 
-// What each shell does for a value of a hint, in one place so that the three
-// agree: the bash statement (a mode of the final lookup, or nothing to offer),
-// the zsh call (empty for none) and the fish statement of a level's function,
-// named after {prefix}; and whether that is the shells' default, file names.
-struct HintCompletion {
-  std::string bash, zsh, fish;
-  bool files = false;
-};
+// What every shell offers for a value of a hint, so that the shells agree;
+// each writes the statement for it in its own file. Files is the shells'
+// default.
+enum class Offer { Files, Directories, Commands, Hosts, Users, Nothing };
 
-HintCompletion hint_completion(ValueHint hint);
+Offer offer_for(ValueHint hint);
 
 // A case pattern matching "LEVEL:name" for each name.
 std::string level_pattern(std::size_t level, const std::vector<std::string>& names);

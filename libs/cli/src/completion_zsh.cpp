@@ -10,6 +10,25 @@
 namespace vennastrel::cli::detail::completion {
 namespace {
 
+// The call for a value of a hint; empty for none.
+std::string zsh_offer(ValueHint hint) {
+  switch (offer_for(hint)) {
+    case Offer::Directories:
+      return "_files -/";
+    case Offer::Commands:
+      return "_command_names -e";
+    case Offer::Hosts:
+      return "_hosts";
+    case Offer::Users:
+      return "_users";
+    case Offer::Nothing:
+      return "";
+    case Offer::Files:
+      break;
+  }
+  return "_files";
+}
+
 // zsh's _describe splits "item:description" at the first unescaped colon.
 std::string describe_item(std::string_view item, std::string_view description) {
   std::string out;
@@ -95,7 +114,7 @@ std::string zsh_script(const std::vector<Level>& levels, std::string_view progra
     // Without a list of values, what the hint asks for; for free text
     // nothing, and the message says what is expected.
     if (option.values.empty()) {
-      if (const auto call = hint_completion(option.hint).zsh; !call.empty()) {
+      if (const auto call = zsh_offer(option.hint); !call.empty()) {
         return "      " + call + "\n      return ;;\n";
       }
       return "      _message -e values " + zsh_message(option.value_names) +
@@ -112,7 +131,7 @@ std::string zsh_script(const std::vector<Level>& levels, std::string_view progra
             return "values=(" + describe_values(positional.values) +
                    "); _describe -t values 'value' values; return";
           }
-          const auto call = hint_completion(positional.hint).zsh;
+          const auto call = zsh_offer(positional.hint);
           return call.empty() ? "return 1" : call + "; return";
         },
         "return 1");
