@@ -36,20 +36,15 @@ cli::Command greet_command() {
 // keeps the page the same on every run.
 constexpr std::string_view kReleaseDate = "2025-01-15";
 
-const cli::Enumeration<cli::Shell>& shells() {
-  static const cli::Enumeration<cli::Shell> table{
-      {"bash", cli::Shell::Bash}, {"zsh", cli::Shell::Zsh}, {"fish", cli::Shell::Fish}};
-  return table;
-}
-
 // Each is enough on its own, as --help is, and stands alone on the line.
 void add_generators(cli::Command& command) {
   command
       .arg(cli::Arg("completions")
                .long_name("completions")
                .value_name("SHELL")
-               .possible_values(shells().possible_values())
-               .value_parser(shells().parser())
+               // Every shell the library writes a script for, by name.
+               .possible_values(cli::completion_shells().possible_values())
+               .value_parser(cli::completion_shells().parser())
                .exclusive()
                .help("Print the completion script for SHELL"))
       .arg(cli::Arg("manual")

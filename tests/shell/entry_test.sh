@@ -50,6 +50,14 @@ mkdir "$scratch/cwd"
   [[ ! -e - ]]) && dash=standard || dash="a file named -"
 expect "-o - writes to standard output" "$dash" standard
 
+# Each shell's kind writes that shell's script.
+generated=", generated from its command-line declaration."
+for case in "bash:# bash completion for dat2krv$generated" "zsh:#compdef dat2krv" \
+  "fish:# fish completion for dat2krv$generated"; do
+  run "${case%%:*}"
+  expect "${case%%:*}: its own script" "$status:$(head -n 1 <<<"$out")" "0:${case#*:}"
+done
+
 # The page's date: --date a calendar date, else SOURCE_DATE_EPOCH a count of
 # seconds whose date has four digits; each wrong one named, with status 2.
 page_date() { sed -n 's/^\.TH "[^"]*" 1 "\([^"]*\)".*/\1/p' <<<"$out"; }

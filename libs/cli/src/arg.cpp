@@ -1,5 +1,6 @@
 #include "vennastrel/cli/arg.hpp"
 
+#include "actions.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
 namespace vennastrel::cli {
@@ -8,17 +9,15 @@ const Arg::Rare Arg::kNone{};
 
 ValueRange Arg::num_values() const {
   if (num_values_) return *num_values_;
-  switch (action()) {
-    case ArgAction::Set:
-    case ArgAction::Append:
-      return exactly(1);
-    case ArgAction::SetTrue:
-    case ArgAction::Count:
-    case ArgAction::Help:
-    case ArgAction::Version:
-      break;
-  }
-  return exactly(0);
+  return exactly(detail::action_of(action()).values);
+}
+
+bool Arg::accumulates() const {
+  return detail::action_of(action()).gathers;
+}
+
+bool Arg::is_flag() const {
+  return detail::action_of(action()).flag != nullptr;
 }
 
 std::vector<std::string> Arg::visible_possible_values() const {
@@ -143,8 +142,8 @@ const ValueParser& effective_value_parser(const Arg& arg) {
 }
 
 const std::type_info& stored_value_type(const Arg& arg) {
-  if (arg.action() == ArgAction::Help || arg.action() == ArgAction::Version) return typeid(void);
-  if (arg.action() == ArgAction::Count) return typeid(std::size_t);
+  if (detail::shows_text(arg)) return typeid(void);
+  if (const auto* flag = detail::flag_of(arg)) return flag->type;
   return arg.takes_values() ? effective_value_parser(arg).type() : typeid(bool);
 }
 

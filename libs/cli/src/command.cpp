@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "actions.hpp"
 #include "controls.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
@@ -38,9 +39,8 @@ std::string statement_of(const Error& error) {
   return text.substr(0, text.find('\n'));
 }
 
-bool is_help_or_version(const Arg& arg) {
-  return arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
-}
+using detail::Shows;
+using detail::shows_text;
 
 bool lists(const std::vector<std::string>& ids, std::string_view id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -82,6 +82,8 @@ std::string short_name_fault(char32_t letter) {
   return {};
 }
 
+// The flag that freeze() adds for the help or the version text, where the
+// command declares none.
 const Arg& built_in_help_flag(bool long_help_differs) {
   static const Arg plain =
       Arg("help").long_name("help").short_name(U'h').action(ArgAction::Help).help("Print help");
@@ -101,6 +103,21 @@ const Arg& built_in_version_flag() {
                               .action(ArgAction::Version)
                               .help("Print version");
   return flag;
+}
+
+const Arg& built_in_flag(Shows shows, bool long_help_differs) {
+  return shows == Shows::Help ? built_in_help_flag(long_help_differs) : built_in_version_flag();
+}
+
+// The actions that may have a negation, as code names them: "ArgAction::SetTrue".
+std::string negatable_actions() {
+  std::string names;
+  for (const auto& action : detail::kActions) {
+    if (!action.negatable) continue;
+    if (!names.empty()) names += " or ";
+    names.append("ArgAction::").append(action.name);
+  }
+  return names;
 }
 
 }  // namespace
@@ -225,9 +242,9 @@ void Command::complete() {
             [](const PossibleValue& value) { return !value.hidden && !value.help.empty(); });
       });
 
-  const auto has_action = [&](ArgAction action) {
+  const auto declares = [&](Shows shows) {
     return std::any_of(args_.begin(), args_.end(),
-                       [&](const Arg& arg) { return arg.action() == action; });
+                       [&](const Arg& arg) { return detail::action_of(arg).shows == shows; });
   };
   // The flags are copied from ones made once: a copy costs less than a build.
   const auto add_flag = [&](const Arg& flag) {
@@ -237,8 +254,10 @@ void Command::complete() {
     if (long_taken) added.long_.reset();
     if (short_taken) added.short_.reset();
   };
-  if (!has_action(ArgAction::Help)) add_flag(built_in_help_flag(long_help_differs_));
-  if (!version_.empty() && !has_action(ArgAction::Version)) add_flag(built_in_version_flag());
+  if (!declares(Shows::Help)) add_flag(built_in_flag(Shows::Help, long_help_differs_));
+  if (!version_.empty() && !declares(Shows::Version)) {
+    add_flag(built_in_flag(Shows::Version, long_help_differs_));
+  }
   // A subcommand's copies of the globals above are among its arguments by now.
   has_exclusive_ =
       std::any_of(args_.begin(), args_.end(), [](const Arg& arg) { return arg.is_exclusive(); });
@@ -260,7 +279,7 @@ void Command::hand_down(Command& sub) const {
   // Globals go below as copies, after the subcommand's own options; the
   // help and version flags stay each command's own.
   for (const auto& arg : args_) {
-    if (!arg.is_global() || arg.is_positional() || is_help_or_version(arg)) continue;
+    if (!arg.is_global() || arg.is_positional() || shows_text(arg)) continue;
     Arg copy = arg;
     copy.scope_ = Arg::Scope::Inherited;
     copy.required_ = false;  // given above or below, it is the declaring command that needs it
@@ -271,7 +290,7 @@ void Command::hand_down(Command& sub) const {
 
 std::string Command::help_flag() const {
   for (const auto& arg : args_) {
-    if (arg.action() != ArgAction::Help) continue;
+    if (detail::action_of(arg).shows != Shows::Help) continue;
     if (arg.long_name()) return "--" + *arg.long_name();
     std::string flag = "-";
     diagnostic::utf8::append(flag, *arg.short_name());
@@ -386,11 +405,11 @@ const Arg* Command::find_negation(std::string_view name) const {
   // that takes any number of values in one run ends its run only at an
   // option. A required positional always takes its share.
   const bool has_option = std::any_of(args_.begin(), args_.end(), [](const Arg& arg) {
-    return !arg.is_positional() && !is_help_or_version(arg);
+    return !arg.is_positional() && !shows_text(arg);
   });
   const Arg* absorbing = nullptr;
   for (const auto& arg : args_) {
-    if (!arg.is_positional() || is_help_or_version(arg)) continue;
+    if (!arg.is_positional() || shows_text(arg)) continue;
     if (absorbing && !arg.is_required()) {
       problem(arg, "no value can reach it: " + named(*absorbing) + " before it takes them all");
     }
@@ -402,19 +421,18 @@ const Arg* Command::find_negation(std::string_view name) const {
   // The flags freeze() adds take the names no other argument has; a flag that
   // shows the help or the version with neither name cannot be asked for.
   for (const auto& arg : args_) {
-    if (!is_help_or_version(arg) || !arg.is_positional()) continue;
-    const bool help = arg.action() == ArgAction::Help;
-    const std::string long_name = help ? "help" : "version";
-    const char32_t letter = help ? U'h' : U'V';
-    const Arg* by_long = find_long(long_name);
-    const Arg* by_letter = find_short(letter);
+    if (!shows_text(arg) || !arg.is_positional()) continue;
+    // "help" or "version", as the flag freeze() adds is named.
+    const Arg& built_in = built_in_flag(detail::action_of(arg).shows, false);
+    const std::string& text = built_in.id();
+    const Arg* by_long = find_long(*built_in.long_name());
+    const Arg* by_letter = find_short(*built_in.short_name());
     if (by_long && by_letter) {
-      problem(arg, std::string(help ? "the help" : "the version") + " flag has no name left: '--" +
-                       long_name + "' is taken by " + named(*by_long) + " and " +
+      problem(arg, "the " + text + " flag has no name left: '--" + *built_in.long_name() +
+                       "' is taken by " + named(*by_long) + " and " +
                        in_quotes(display_name(*by_letter)) + " by " + named(*by_letter));
     } else {
-      problem(arg, "a flag that shows the " + std::string(help ? "help" : "version") +
-                       " needs a long or a short name");
+      problem(arg, "a flag that shows the " + text + " needs a long or a short name");
     }
   }
   for (const auto& arg : args_) {
@@ -480,8 +498,8 @@ template <typename Problem>
   for (const auto& arg : args_) {
     if (const auto& negation = arg.negation(); !negation.empty()) {
       const auto shown = "its negation '--" + diagnostic::escaped(negation) + "'";
-      if (arg.action() != ArgAction::SetTrue) {
-        problem(arg, shown + " needs a flag that is on or off (ArgAction::SetTrue)");
+      if (!detail::action_of(arg).negatable) {
+        problem(arg, shown + " needs a flag that is on or off (" + negatable_actions() + ")");
       } else if (!arg.long_name()) {
         problem(arg, shown + " needs a long name beside it");
       }
@@ -490,7 +508,7 @@ template <typename Problem>
       const auto shown = "its environment variable " + in_quotes(variable);
       if (variable.find_first_of(std::string_view("=\0", 2)) != std::string::npos) {
         problem(arg, shown + " cannot be set: a name has no '=' and no NUL");
-      } else if (is_help_or_version(arg)) {
+      } else if (shows_text(arg)) {
         problem(arg, shown + " has nothing to give: the flag shows a text");
       } else if (arg.num_values().min > 1) {
         problem(arg, shown + " gives one value, and it takes at least " +

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <utility>
 
+#include "actions.hpp"
 #include "controls.hpp"
+#include "layout.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
@@ -12,11 +14,6 @@ namespace vennastrel::cli {
 namespace {
 
 constexpr std::size_t kIndent = 10;  // help texts in next-line mode start here
-constexpr std::size_t kNoDisplayOrder = 999;
-
-bool is_help_or_version(const Arg& arg) {
-  return arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
-}
 
 void append_display_form(StyledText& out, const Arg& arg, const Styles& styles) {
   const auto name = display_name(arg);
@@ -65,17 +62,6 @@ bool lists_possible_values_with_help(const Arg& arg) {
   return std::any_of(
       arg.possible_values().begin(), arg.possible_values().end(),
       [](const PossibleValue& value) { return !value.hidden && !value.help.empty(); });
-}
-
-std::string sort_key(const Arg& arg) {
-  if (!arg.short_name()) return arg.long_name().value_or(arg.id());
-  const char32_t letter = *arg.short_name();
-  std::string key;
-  const bool lower = letter >= U'a' && letter <= U'z';
-  const bool upper = letter >= U'A' && letter <= U'Z';
-  diagnostic::utf8::append(key, upper ? letter - U'A' + U'a' : letter);
-  key.push_back(lower ? '0' : '1');
-  return key;
 }
 
 // `text` from `column` on, wrapped to `wrap` columns with each further line
@@ -270,49 +256,29 @@ void append_usage(StyledText& out, const Command& command, std::span<const std::
                   std::string_view program) {
   command.expect_frozen();
   const auto& styles = command.styles();
-  const auto is_used = [&](const Arg& arg) {
-    return std::find(used.begin(), used.end(), arg.id()) != used.end();
-  };
-  out.append(styles.literal, program.empty() ? command.program_name() : program).append(" ");
-  const bool has_optional_options =
-      std::any_of(command.args().begin(), command.args().end(), [](const Arg& arg) {
-        return !arg.is_positional() && !is_help_or_version(arg) && !arg.is_required() &&
-               !arg.is_hidden();
-      });
-  if (used.empty() && has_optional_options) out.append(styles.placeholder, "[OPTIONS]").append(" ");
-  for (const auto& arg : command.args()) {
-    if (arg.is_positional() || is_help_or_version(arg)) continue;
-    if (!is_used(arg) && !arg.is_required()) continue;
-    append_display_form(out, arg, styles);
+  out.append(styles.literal, program.empty() ? command.program_name() : program);
+  detail::for_each_usage_part(command, used, [&](const detail::UsagePart& part) {
     out.append(" ");
-  }
-  // A group that needs a member, none of which is shown already: <--json|--yaml>.
-  for (const auto& group : command.groups()) {
-    if (!group.needs_one()) continue;
-    std::vector<const Arg*> members;
-    bool shown = false;
-    for (const auto& id : group.members()) {
-      const Arg* member = command.find(id);
-      if (!member) continue;
-      shown = shown || is_used(*member) || member->is_required();
-      if (!member->is_hidden()) members.push_back(member);
+    switch (part.kind) {
+      case detail::UsagePart::Kind::Options:
+        out.append(styles.placeholder, "[OPTIONS]");
+        break;
+      case detail::UsagePart::Kind::Arg:
+        append_display_form(out, *part.arg, styles);
+        break;
+      case detail::UsagePart::Kind::Group:
+        out.append(styles.placeholder, "<");
+        for (std::size_t i = 0; i < part.members.size(); ++i) {
+          if (i > 0) out.append(styles.placeholder, "|");
+          append_display_form(out, *part.members[i], styles);
+        }
+        out.append(styles.placeholder, ">");
+        break;
+      case detail::UsagePart::Kind::Subcommand:
+        out.append(styles.placeholder, part.required ? "<COMMAND>" : "[COMMAND]");
+        break;
     }
-    if (shown || members.empty()) continue;
-    out.append(styles.placeholder, "<");
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      if (i > 0) out.append(styles.placeholder, "|");
-      append_display_form(out, *members[i], styles);
-    }
-    out.append(styles.placeholder, ">").append(" ");
-  }
-  for (const auto& arg : command.args()) {
-    if (!arg.is_positional() || arg.is_hidden()) continue;
-    append_display_form(out, arg, styles);
-    out.append(" ");
-  }
-  if (!command.subcommands().empty()) {
-    out.append(styles.placeholder, command.is_subcommand_required() ? "<COMMAND>" : "[COMMAND]");
-  }
+  });
   out.trim_trailing_blanks();
 }
 
@@ -325,12 +291,12 @@ void append_alone_usages(StyledText& out, const Command& command, std::string_vi
   const bool needs_something =
       command.is_subcommand_required() ||
       std::any_of(args.begin(), args.end(),
-                  [](const Arg& arg) { return arg.is_required() && !is_help_or_version(arg); }) ||
+                  [](const Arg& arg) { return arg.is_required() && !detail::shows_text(arg); }) ||
       std::any_of(command.groups().begin(), command.groups().end(),
                   [](const ArgGroup& group) { return group.needs_one(); });
   if (!needs_something) return;
   for (const auto& arg : args) {
-    if (!arg.is_exclusive() || arg.is_hidden() || is_help_or_version(arg)) continue;
+    if (!arg.is_exclusive() || arg.is_hidden() || detail::shows_text(arg)) continue;
     out.append("\n").append_spaces(std::string_view("Usage: ").size());
     out.append(command.styles().literal, program.empty() ? command.program_name() : program);
     out.append(" ");
@@ -402,36 +368,7 @@ StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t
   append_alone_usages(out, command, program);
   out.append("\n\n");
 
-  // Sections: "Arguments", "Options", then each heading of the arguments'
-  // own in the order it first appears.
-  std::vector<std::pair<std::string, std::vector<const Arg*>>> sections{{"Arguments", {}},
-                                                                        {"Options", {}}};
-  for (const auto& arg : command.args()) {
-    if (arg.is_hidden()) continue;
-    const std::string heading = !arg.help_heading().empty() ? arg.help_heading()
-                                : arg.is_positional()       ? "Arguments"
-                                                            : "Options";
-    auto section = std::find_if(sections.begin(), sections.end(),
-                                [&](const auto& s) { return s.first == heading; });
-    if (section == sections.end()) section = sections.insert(sections.end(), {heading, {}});
-    if (section->second.empty()) section->second.reserve(command.args().size());
-    section->second.push_back(&arg);
-  }
-  // Positionals keep their index order; options go by display position, then by name.
-  const auto before = [](const Arg* a, const Arg* b) {
-    if (a->is_positional() || b->is_positional()) return false;
-    const auto order_a = a->display_order().value_or(kNoDisplayOrder);
-    const auto order_b = b->display_order().value_or(kNoDisplayOrder);
-    if (order_a != order_b) return order_a < order_b;
-    return sort_key(*a) < sort_key(*b);
-  };
-  for (auto& [heading, args] : sections) {
-    // Options are usually declared in the order they are shown.
-    if (!std::is_sorted(args.begin(), args.end(), before)) {
-      std::stable_sort(args.begin(), args.end(), before);
-    }
-  }
-
+  const auto sections = detail::sections_of(command);
   HelpRenderer renderer(command, mode, columns, environment);
   bool first = true;
   if (!command.subcommands().empty()) {
@@ -439,7 +376,6 @@ StyledText help_text_at_width(const Command& command, HelpMode mode, std::size_t
     first = false;
   }
   for (const auto& [heading, args] : sections) {
-    if (args.empty()) continue;
     if (!first) out.append("\n\n");
     renderer.section(out, heading, args);
     first = false;

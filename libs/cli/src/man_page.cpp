@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "actions.hpp"
+#include "layout.hpp"
 #include "vennastrel/cli/entry.hpp"
 #include "vennastrel/cli/help.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
@@ -170,57 +172,39 @@ void argument(std::string& page, const Arg& arg) {
   }
 }
 
-bool is_help_or_version(const Arg& arg) {
-  return arg.action() == ArgAction::Help || arg.action() == ArgAction::Version;
-}
-
-// The program, [OPTIONS] when any option may be left out, the required
-// options and the positionals.
+// The usage line of the help, in roff.
 std::string synopsis(const Command& command, std::string_view program) {
   std::string line = bold(program);
-  const auto& args = command.args();
-  if (std::any_of(args.begin(), args.end(), [](const Arg& arg) {
-        return !arg.is_positional() && !arg.is_hidden() && !arg.is_required() &&
-               !is_help_or_version(arg);
-      })) {
-    line += " [OPTIONS]";
-  }
-  for (const auto& arg : args) {
-    if (!arg.is_positional() && arg.is_required() && !arg.is_hidden()) {
-      line += " " + display_form_roff(arg);
+  detail::for_each_usage_part(command, {}, [&](const detail::UsagePart& part) {
+    switch (part.kind) {
+      case detail::UsagePart::Kind::Options:
+        line += " [OPTIONS]";
+        break;
+      case detail::UsagePart::Kind::Arg:
+        line += " " + display_form_roff(*part.arg);
+        break;
+      case detail::UsagePart::Kind::Group:
+        line += " <";
+        for (std::size_t i = 0; i < part.members.size(); ++i) {
+          if (i > 0) line += "|";
+          line += display_form_roff(*part.members[i]);
+        }
+        line += ">";
+        break;
+      case detail::UsagePart::Kind::Subcommand:
+        line += part.required ? " \\fI<COMMAND>\\fR" : " \\fI[COMMAND]\\fR";
+        break;
     }
-  }
-  // A group that needs one of its members, as the usage line shows it: <--json|--yaml>.
-  for (const auto& group : command.groups()) {
-    if (!group.needs_one()) continue;
-    std::string members;
-    bool required = false;
-    for (const auto& id : group.members()) {
-      const Arg* member = command.find(id);
-      if (!member) continue;
-      required = required || member->is_required();
-      if (!member->is_hidden())
-        members += (members.empty() ? "" : "|") + display_form_roff(*member);
-    }
-    if (!required && !members.empty()) line += " <" + members + ">";
-  }
-  for (const auto& arg : args) {
-    if (arg.is_positional() && !arg.is_hidden()) line += " " + display_form_roff(arg);
-  }
-  if (!command.subcommands().empty()) {
-    line += command.is_subcommand_required() ? " \\fI<COMMAND>\\fR" : " \\fI[COMMAND]\\fR";
-  }
+  });
   return line;
 }
 
-// The arguments and then the options of a subcommand, each an entry. The
-// globals from above are described where they are declared.
+// The arguments of a subcommand, each an entry, section by section as the
+// help lists them. The globals from above are described where they are declared.
 void entries(std::string& page, const Command& command) {
-  for (const bool positional : {true, false}) {
-    for (const auto& arg : command.args()) {
-      if (arg.is_positional() == positional && !arg.is_hidden() && !arg.is_inherited_global()) {
-        argument(page, arg);
-      }
+  for (const auto& section : detail::sections_of(command)) {
+    for (const Arg* arg : section.args) {
+      if (!arg->is_inherited_global()) argument(page, *arg);
     }
   }
 }
@@ -272,9 +256,9 @@ void subcommand_sections(std::string& page, const Command& command, std::vector<
 
 // The statuses run_command() gives.
 std::string exit_status(const Command& command) {
-  const bool version =
-      std::any_of(command.args().begin(), command.args().end(),
-                  [](const Arg& arg) { return arg.action() == ArgAction::Version; });
+  const bool version = std::any_of(
+      command.args().begin(), command.args().end(),
+      [](const Arg& arg) { return detail::action_of(arg).shows == detail::Shows::Version; });
   const std::pair<int, std::string> statuses[] = {
       {kExitSuccess,
        std::string("Success; also after showing the help") + (version ? " or the version." : ".")},
@@ -311,22 +295,11 @@ std::string man_page(const Command& command, std::string_view program, std::stri
     page += ".SH DESCRIPTION\n" + text + "\n";
   }
 
-  bool any_positional = false, any_option = false;
-  for (const auto& arg : command.args()) {
-    if (arg.is_hidden()) continue;
-    (arg.is_positional() ? any_positional : any_option) = true;
-  }
-  if (any_positional) {
-    page += ".SH ARGUMENTS\n";
-    for (const auto& arg : command.args()) {
-      if (arg.is_positional() && !arg.is_hidden()) argument(page, arg);
-    }
-  }
-  if (any_option) {
-    page += ".SH OPTIONS\n";
-    for (const auto& arg : command.args()) {
-      if (!arg.is_positional() && !arg.is_hidden()) argument(page, arg);
-    }
+  // A section of the page for each of the help: ARGUMENTS, OPTIONS and the
+  // arguments' own headings.
+  for (const auto& [heading, args] : detail::sections_of(command)) {
+    page += ".SH " + roff_escape_line(upper(heading)) + "\n";
+    for (const Arg* arg : args) argument(page, *arg);
   }
   if (!command.subcommands().empty()) {
     page += ".SH COMMANDS\n";

@@ -21,10 +21,10 @@
 #include <array>
 #include <functional>
 
+#include "actions.hpp"
 #include "vennastrel/cli/command.hpp"
 #include "vennastrel/cli/help.hpp"
 #include "vennastrel/cli/response_file.hpp"
-#include "vennastrel/cli/value_parsers.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/similar.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
@@ -203,37 +203,20 @@ class Parser {
   bool option(std::size_t index, std::optional<std::string_view> attached, HelpMode mode) {
     const Arg& arg = args_[index];
     if (close_run()) return true;
-    switch (arg.action()) {
-      case ArgAction::Help:
-      case ArgAction::Version: {
-        if (attached) return too_many(arg, *attached);
-        if (arg.action() == ArgAction::Version) {
-          return stop(Error(DisplayVersion{version_text(command_)}));
-        }
-        const auto shown = mode == HelpMode::Long && command_.long_help_differs() ? HelpMode::Long
-                                                                                  : HelpMode::Short;
-        return stop(
-            Error(DisplayHelp{help_text(command_, shown, matches_.program_name(), environment_)}));
-      }
-      case ArgAction::SetTrue:
-        // A flag with a negation may be turned on and off again: the last word stands.
-        if (!arg.negation().empty()) break;
-        [[fallthrough]];
-      case ArgAction::Set:
-        if (occurrences_[index].count > 0 || (arg.is_inherited_global() && given_above(arg.id()))) {
-          return stop(given_twice(arg));
-        }
-        break;
-      case ArgAction::Append:
-      case ArgAction::Count:
-        break;
+    const detail::Action& action = detail::action_of(arg);
+    if (action.shows != detail::Shows::Nothing) {
+      if (attached) return too_many(arg, *attached);
+      return show(action.shows, mode);
+    }
+    // A flag with a negation may be turned on and off again: the last word stands.
+    if (!detail::may_repeat(arg) &&
+        (occurrences_[index].count > 0 || (arg.is_inherited_global() && given_above(arg.id())))) {
+      return stop(given_twice(arg));
     }
     occur(index);
     if (!arg.takes_values()) {
       if (attached) return too_many(arg, *attached);
-      if (arg.action() == ArgAction::Count) return count(arg);
-      set_flag(arg, true);
-      return false;
+      return store_occurrence(arg, true);
     }
     run_ = start_run(index);
     run_->by_letter = mode == HelpMode::Short;
@@ -264,8 +247,7 @@ class Parser {
           Error(TooManyValues{"--" + arg.negation(), diagnostic::utf8::to_valid_lossy(*attached)}));
     }
     occur(index);
-    set_flag(arg, false);
-    return false;
+    return store_occurrence(arg, false);
   }
 
   // A lone "--" ends an option's run of values, not a positional's.
@@ -402,17 +384,16 @@ class Parser {
       if (auto* to = matches_.find(arg.id())) {
         // Given on both sides of the subcommand's name, the later word below:
         // values gather, counts add up, and a negatable flag is as it was left.
-        if (arg.accumulates()) {
-          to->values.append_from(from->values);
-        } else if (arg.action() == ArgAction::Count) {
-          to->values.as<std::size_t>()->front() += from->values.as<std::size_t>()->front();
-        } else if (arg.action() == ArgAction::SetTrue && !arg.negation().empty()) {
-          to->values.as<bool>()->front() = from->values.as<bool>()->front();
-        } else {
+        if (!detail::may_repeat(arg)) {
           auto path = subcommand_path();
           path.push_back(sub.name());
           stop_ = given_twice(arg).found_in(found.program_name(), std::move(path));
           return true;
+        }
+        if (const auto* flag = detail::flag_of(arg)) {
+          flag->join(to->values, from->values);
+        } else {
+          to->values.append_from(from->values);
         }
       } else {
         matches_.entries_.push_back(std::move(*from));
@@ -715,50 +696,31 @@ class Parser {
     return ids;
   }
 
-  // One more occurrence of a count; out of line, so that the reading of the
-  // other options stays as small as it was without counts.
-  [[gnu::noinline]] bool count(const Arg& arg) {
-    auto& counts = *matches_
-                        .values_for(arg.id(), ValueSource::CommandLine,
-                                    [] { return detail::TypedValues::of<std::size_t>(); })
-                        .as<std::size_t>();
-    if (counts.empty()) {
-      counts.push_back(1);
-    } else {
-      ++counts.front();
+  // The help or the version text that a flag asks for, which ends the parse;
+  // out of line, as is every step of a parse that ends there.
+  [[gnu::noinline]] bool show(detail::Shows shows, HelpMode mode) {
+    if (shows == detail::Shows::Version) {
+      return stop(Error(DisplayVersion{version_text(command_)}));
     }
+    const auto shown =
+        mode == HelpMode::Long && command_.long_help_differs() ? HelpMode::Long : HelpMode::Short;
+    return stop(
+        Error(DisplayHelp{help_text(command_, shown, matches_.program_name(), environment_)}));
+  }
+
+  // One more occurrence of an argument that takes no values, `on` unless
+  // it is a negation, kept as its action keeps it; out of line, so that the
+  // reading of the options that take values stays as small as it was.
+  [[gnu::noinline]] bool store_occurrence(const Arg& arg, bool on) {
+    const detail::FlagStore& store = detail::occurrence_store(arg);
+    store.occur(matches_.values_for(arg.id(), ValueSource::CommandLine, store.make), on);
     return false;
   }
 
-  // A flag's value: on, or off by its negation; the last word stands.
-  void set_flag(const Arg& arg, bool on) {
-    auto& values = *matches_
-                        .values_for(arg.id(), ValueSource::CommandLine,
-                                    [] { return detail::TypedValues::of<bool>(); })
-                        .as<bool>();
-    if (values.empty()) {
-      values.push_back(on);
-    } else {
-      values.front() = on;
-    }
-  }
-
-  // Flags read their variable as a yes or a no, counts as a number; the
-  // others through their value parsers, as one value.
+  // Flags read their variable as their store says (a yes or a no, a
+  // number); the others through their value parsers, as one value.
   static const ValueParser& environment_parser(const Arg& arg) {
-    static const ValueParser yes_or_no = boolean_parser();
-    static const ValueParser count = integer_parser<std::size_t>();
-    switch (arg.action()) {
-      case ArgAction::SetTrue:
-        return yes_or_no;
-      case ArgAction::Count:
-        return count;
-      case ArgAction::Set:
-      case ArgAction::Append:
-      case ArgAction::Help:
-      case ArgAction::Version:
-        break;
-    }
+    if (const auto* flag = detail::flag_of(arg)) return flag->environment_parser();
     return effective_value_parser(arg);
   }
 
@@ -792,18 +754,8 @@ class Parser {
       holder = arg.is_inherited_global() ? holder_above(arg.id()) : nullptr;
       if (!holder) return false;
     }
-    switch (arg.action()) {
-      case ArgAction::SetTrue:
-        return *holder->get_one<bool>(arg.id());
-      case ArgAction::Count:
-        return *holder->get_one<std::size_t>(arg.id()) > 0;
-      case ArgAction::Set:
-      case ArgAction::Append:
-      case ArgAction::Help:
-      case ArgAction::Version:
-        break;
-    }
-    return true;
+    const auto* flag = detail::flag_of(arg);
+    return !flag || flag->given(holder->find(arg.id())->values);
   }
 
   // Where the argument was given: the environment before the whole command
@@ -878,23 +830,9 @@ class Parser {
   // A global's defaults are those of the command that declared it.
   bool apply_defaults() {
     for (const auto& arg : args_) {
-      const auto action = arg.action();
-      if (action == ArgAction::Count && !matches_.contains(arg.id())) {
+      if (const auto* flag = detail::flag_of(arg); flag && !matches_.contains(arg.id())) {
         if (arg.is_inherited_global()) continue;
-        matches_
-            .values_for(arg.id(), ValueSource::Default,
-                        [] { return detail::TypedValues::of<std::size_t>(); })
-            .as<std::size_t>()
-            ->push_back(0);
-        continue;
-      }
-      if (action == ArgAction::SetTrue && !matches_.contains(arg.id())) {
-        if (arg.is_inherited_global()) continue;
-        matches_
-            .values_for(arg.id(), ValueSource::Default,
-                        [] { return detail::TypedValues::of<bool>(); })
-            .as<bool>()
-            ->push_back(false);
+        flag->absent(matches_.values_for(arg.id(), ValueSource::Default, flag->make));
         continue;
       }
       if (arg.defaults().empty() || matches_.contains(arg.id()) || !arg.takes_values()) continue;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -408,6 +409,38 @@ TEST(CompletionScript, DeclaredTextsComeBackLiterallyAndRunNothing) {
           {"tool --st\\*r --b", {"--back\\slash"}},
       });
   EXPECT_EQ(entries(shells.play()), (std::set<std::string>{"a.dat", "b.dat"}));
+}
+
+// The table of shells is what a --completions option takes: each row's name
+// parses to its shell, whose script is that shell's; a value outside the
+// table is an error, never some shell's script.
+TEST(CompletionScript, EveryShellOfTheTableWritesItsOwnScript) {
+  const auto& shells = cli::completion_shells();
+  std::vector<std::string> names;
+  for (const auto& row : shells.rows()) names.push_back(row.text);
+  EXPECT_EQ(names, (std::vector<std::string>{"bash", "zsh", "fish"}));
+  const char* first_lines[] = {"# bash completion for tool,", "#compdef tool",
+                               "# fish completion for tool,"};
+  cli::Command command("tool");
+  command.arg(cli::Arg("shell")
+                  .long_name("shell")
+                  .possible_values(shells.possible_values())
+                  .value_parser(shells.parser()));
+  command.freeze();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::vector<std::string> line{"tool", "--shell", names[i]};
+    const auto matches = command.try_parse(line);
+    ASSERT_TRUE(matches) << names[i];
+    const auto shell = *matches->get_one<Shell>("shell");
+    EXPECT_EQ(shell, shells.rows()[i].value);
+    EXPECT_FALSE(shells.rows()[i].help.empty()) << names[i];
+    const auto script = cli::completion_script(command, shell, "tool");
+    ASSERT_TRUE(script) << names[i];
+    EXPECT_TRUE(script->starts_with(first_lines[i])) << names[i] << ": " << *script;
+  }
+  const auto none = cli::completion_script(command, static_cast<Shell>(7), "tool");
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "no completion script is written for shell 7");
 }
 
 TEST(CompletionScript, ProgramNamesNoShellCouldTakeAreRejected) {
@@ -1055,3 +1088,205 @@ TEST(ManPage, NoTextStartsARequestOrBreaksALine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The long names "--name" in `text` in the order they first appear; in roff
+// the dashes are escaped ("\-\-name").
+std::vector<std::string> long_names_in(std::string_view text, bool roff) {
+  const std::string dashes = roff ? "\\-\\-" : "--";
+  std::vector<std::string> names;
+  for (auto at = text.find(dashes); at != std::string_view::npos; at = text.find(dashes, at)) {
+    at += dashes.size();
+    std::string name;
+    while (at < text.size()) {
+      if (roff && text.substr(at, 2) == "\\-") {
+        name += '-';
+        at += 2;
+      } else if (std::isalnum(static_cast<unsigned char>(text[at])) ||
+                 (!roff && text[at] == '-' && !name.empty())) {
+        name += text[at++];
+      } else {
+        break;
+      }
+    }
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// The part of the manual page that describes the command at `path`, and in
+// it what the entries name and what the paragraph of globals from above names.
+struct PageNames {
+  std::vector<std::string> entries;
+  std::vector<std::string> globals;
+};
+PageNames page_names(const std::string& page, const std::vector<std::string>& path) {
+  std::string heading = "tool";
+  for (const auto& name : path) heading += " " + name;
+  std::size_t begin = path.empty() ? page.find(".SH SYNOPSIS") : page.find(".SS " + heading + "\n");
+  begin = page.find('\n', page.find('\n', begin) + 1);  // past the heading and the synopsis
+  std::size_t end = page.find(path.empty() ? ".SH COMMANDS" : ".SS ", begin);
+  if (end == std::string::npos) end = page.find(".SH EXIT STATUS", begin);
+  PageNames names;
+  std::istringstream lines(page.substr(begin, end - begin));
+  bool entry = false;
+  for (std::string line; std::getline(lines, line); entry = line == ".TP") {
+    if (entry) {
+      for (auto& name : long_names_in(line, true)) names.entries.push_back(name);
+    } else if (line.find("apply as well") != std::string::npos) {
+      for (auto& name : long_names_in(line, true)) names.globals.push_back(name);
+    }
+  }
+  return names;
+}
+
+// The long names a completion script lists at a level, in its order.
+std::vector<std::string> script_names(Shell shell, const std::string& script, std::size_t level) {
+  const auto at = std::to_string(level);
+  std::size_t begin = 0, end = 0;
+  switch (shell) {
+    case Shell::Bash:
+      begin = script.find("      " + at + ") names=(");
+      end = script.find(") of=", begin);
+      break;
+    case Shell::Zsh:
+      begin = script.find("      (" + at + ")\n        names=(");
+      end = script.find(")\n", script.find("names=(", begin));
+      break;
+    case Shell::Fish:
+      // Past the line that starts the function, which names --argument-names.
+      begin = script.find('\n', script.find("function __tool_level" + at + " "));
+      end = script.find("        case option\n", begin);
+      break;
+  }
+  if (begin == std::string::npos || end == std::string::npos) return {};
+  return long_names_in(std::string_view(script).substr(begin, end - begin), false);
+}
+
+// A command whose options are shown in another order than declared, with
+// hidden ones (one required), a heading of its own, a global and
+// subcommands that take it.
+cli::Command ordered_command() {
+  cli::Command command("tool");
+  command.version("1.0")
+      .arg(cli::Arg("zeta").long_name("zeta").action(cli::ArgAction::SetTrue).help("Last"))
+      .arg(cli::Arg("secret").long_name("secret").hidden())
+      .arg(cli::Arg("alpha").long_name("alpha").display_order(0).help("First"))
+      .arg(cli::Arg("verbose")
+               .long_name("verbose")
+               .short_name(U'v')
+               .action(cli::ArgAction::Count)
+               .global()
+               .help("Say more"))
+      .arg(cli::Arg("early").long_name("early").display_order(1))
+      .arg(cli::Arg("dry-run")
+               .long_name("dry-run")
+               .action(cli::ArgAction::SetTrue)
+               .help_heading("Safety")
+               .display_order(0))
+      .arg(cli::Arg("token").long_name("token").required().hidden())
+      .subcommand(
+          cli::Command("run")
+              .arg(cli::Arg("later").long_name("later").action(cli::ArgAction::SetTrue))
+              .arg(cli::Arg("quiet").long_name("quiet").hidden().action(cli::ArgAction::SetTrue))
+              .arg(cli::Arg("sooner").long_name("sooner").display_order(0))
+              .arg(cli::Arg("target"))
+              .subcommand(cli::Command("deep").arg(
+                  cli::Arg("mode").long_name("mode").global().display_order(0)))
+              .arg(cli::Arg("first").long_name("first").display_order(0)));
+  command.freeze();
+  return command;
+}
+
+}  // namespace
+
+// The help, the manual page and the completion scripts show one model of a
+// command: the same visible options in the same order, display positions
+// honoured, hidden ones left out, and a subcommand's globals from above
+// after its own options (the page describes them where they are declared).
+TEST(CommandModel, HelpPageAndCompletionsListTheSameOptionsInOneOrder) {
+  struct Case {
+    std::vector<std::string> path;
+    std::size_t level;  // of the completion scripts: the commands depth first
+    std::vector<std::string> shown;
+    std::string usage;  // after the program's name
+  };
+  // At one display position (declared there or placed there), by name; a
+  // heading's own section after "Options".
+  const Case cases[] = {
+      {{},
+       0,
+       {"alpha", "zeta", "early", "verbose", "help", "version", "dry-run"},
+       " [OPTIONS] [COMMAND]"},
+      {{"run"},
+       1,
+       {"first", "later", "sooner", "verbose", "help", "version"},
+       " [OPTIONS] [target] [COMMAND]"},
+      {{"run", "deep"}, 2, {"mode", "verbose", "help", "version"}, " [OPTIONS]"},
+  };
+  const auto command = ordered_command();
+  const auto page = cli::man_page(command, "tool", "2026-01-02");
+  EXPECT_NE(page.find(".SH OPTIONS\n"), std::string::npos);
+  EXPECT_LT(page.find(".SH OPTIONS\n"), page.find(".SH SAFETY\n")) << page;
+  Shells shells;
+  std::vector<std::string> lines;
+  for (const auto& c : cases) {
+    std::string line = "tool ";
+    for (const auto& name : c.path) line += name + " ";
+    lines.push_back(line + "--");
+  }
+  std::vector<std::string> scripts;
+  std::vector<std::vector<std::vector<std::string>>> listed;
+  for (const auto shell : kShells) {
+    scripts.push_back(script_for(command, shell));
+    listed.push_back(shells.offered(shell, "tool", scripts.back(), lines));
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const cli::Command* at = &command;
+    for (const auto& name : c.path) at = at->find_subcommand(name);
+    ASSERT_NE(at, nullptr);
+    const auto help = cli::help_text(*at, cli::HelpMode::Long).plain();
+    EXPECT_EQ(long_names_in(help.substr(help.find("Options:")), false), c.shown) << help;
+    std::string program = "tool";
+    for (const auto& name : c.path) program += " " + name;
+    EXPECT_NE(help.find("Usage: " + program + c.usage + "\n"), std::string::npos) << help;
+    std::string synopsis = "\\fB" + program + "\\fR" + c.usage + "\n";
+    for (const char* placeholder : {"[COMMAND]", "[target]"}) {
+      if (const auto found = synopsis.find(placeholder); found != std::string::npos) {
+        synopsis.replace(found, std::string_view(placeholder).size(),
+                         std::string("\\fI") + placeholder + "\\fR");
+      }
+    }
+    EXPECT_NE(page.find(synopsis), std::string::npos) << synopsis << page;
+
+    // Each entry of the page in the help's order; the globals from above named after them.
+    const auto described = page_names(page, c.path);
+    std::vector<std::string> expected_entries;
+    for (const auto& name : c.shown) {
+      if (std::find(described.globals.begin(), described.globals.end(), name) ==
+          described.globals.end()) {
+        expected_entries.push_back(name);
+      }
+    }
+    EXPECT_EQ(described.entries, expected_entries) << page;
+    for (const auto& name : described.globals) {
+      EXPECT_NE(std::find(c.shown.begin(), c.shown.end(), name), c.shown.end()) << name;
+    }
+
+    // Each shell offers these (it sorts them itself), and its script lists them in this order.
+    for (std::size_t s = 0; s < std::size(kShells); ++s) {
+      std::vector<std::string> offered;
+      for (const auto& candidate : listed[s][i]) offered.push_back(candidate.substr(2));
+      auto sorted = c.shown;
+      std::sort(sorted.begin(), sorted.end());
+      EXPECT_EQ(offered, sorted) << name_of(kShells[s]) << ": " << lines[i];
+      EXPECT_EQ(script_names(kShells[s], scripts[s], c.level), c.shown)
+          << name_of(kShells[s]) << ": " << lines[i] << "\n"
+          << scripts[s];
+    }
+  }
+}

@@ -72,18 +72,20 @@ fallible::Result<std::string, std::string> parse_program(std::string_view name) 
   return std::string(name);
 }
 
+// What the tool writes: a completion script for each shell the library
+// writes for, and the manual page.
+std::vector<cli::PossibleValue> kinds() {
+  auto kinds = cli::completion_shells().possible_values();
+  kinds.push_back({"man", "manual page, section 1", false});
+  return kinds;
+}
+
 cli::Command assets_command() {
   cli::Command command("dat2krv-assets");
   command.version("0.1.0")
       .about("Writes the shell completions and the manual page of dat2krv")
-      .arg(cli::Arg("kind")
-               .value_name("KIND")
-               .required()
-               .possible_values({{"bash", "bash completion script", false},
-                                 {"zsh", "zsh completion function", false},
-                                 {"fish", "fish completion script", false},
-                                 {"man", "manual page, section 1", false}})
-               .help("What to write"))
+      .arg(cli::Arg("kind").value_name("KIND").required().possible_values(kinds()).help(
+          "What to write"))
       .arg(cli::Arg("output").short_name(U'o').long_name("output").value_name("FILE").help(
           "Write to FILE instead of standard output; \"-\" is standard output"))
       .arg(cli::Arg("date")
@@ -127,10 +129,10 @@ fallible::Result<std::string, std::string> asset_text(std::string_view kind,
     if (!page_date) return page_date;
     return cli::man_page(declaration, program, *page_date);
   }
-  const auto shell = kind == "bash"  ? cli::Shell::Bash
-                     : kind == "zsh" ? cli::Shell::Zsh
-                                     : cli::Shell::Fish;
-  return cli::completion_script(declaration, shell, program);
+  for (const auto& shell : cli::completion_shells().rows()) {
+    if (shell.text == kind) return cli::completion_script(declaration, shell.value, program);
+  }
+  return fallible::fail("no asset is called " + diagnostic::quote(kind));
 }
 
 int write_assets(cli::Matches& matches, const cli::Output& output) {

@@ -253,7 +253,8 @@ class Arg {
   ArgAction action() const;
   ValueRange num_values() const;
   bool takes_values() const { return num_values().takes_values(); }
-  bool accumulates() const { return action() == ArgAction::Append; }
+  // Whether the values of its occurrences gather in command-line order (Append).
+  bool accumulates() const;
   bool is_required() const { return required_; }
   const std::vector<std::string>& defaults() const { return defaults_; }
   const std::optional<ValueParser>& value_parser() const { return parser_; }
@@ -277,7 +278,8 @@ class Arg {
     return rare_ ? rare_->requirements : kNone.requirements;
   }
   bool is_exclusive() const { return rare_ && rare_->exclusive; }
-  bool is_flag() const { return action() == ArgAction::SetTrue || action() == ArgAction::Count; }
+  // Whether its action keeps occurrences rather than values (SetTrue, Count).
+  bool is_flag() const;
   bool is_global() const { return scope_ != Scope::Local; }
   // Whether the argument is a subcommand's copy of a global one of a command above it.
   bool is_inherited_global() const { return scope_ == Scope::Inherited; }

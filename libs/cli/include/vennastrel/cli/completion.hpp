@@ -6,11 +6,19 @@
 #include <string_view>
 
 #include "vennastrel/cli/command.hpp"
+#include "vennastrel/cli/value_parsers.hpp"
 #include "vennastrel/fallible/result.hpp"
 
 namespace vennastrel::cli {
 
 enum class Shell { Bash, Zsh, Fish };
+
+// The shells completion_script() writes for, by the names a program's
+// `--completions` option takes ("bash", "zsh", "fish"), each with a line
+// saying what its script is: the possible values and the parser of that
+// option, as `.possible_values(cli::completion_shells().possible_values())`
+// and `.value_parser(cli::completion_shells().parser())`.
+const Enumeration<Shell>& completion_shells();
 
 // Why the three shells could not complete a program of this name, or nothing
 // when they can: it must be valid UTF-8, not empty, free of blanks and control
