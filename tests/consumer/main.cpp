@@ -4,7 +4,7 @@
 
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/value_parsers.hpp"
-#include "vennastrel/dat2krv.hpp"
+#include "vennastrel/tools/dat2krv.hpp"
 #include "vennastrel/harness/case.hpp"
 #include "vennastrel/harness/check.hpp"
 #include "vennastrel/harness/runner.hpp"

@@ -38,6 +38,10 @@ check_tree() {
   done
   expect "$kind: every public header installed, nothing else" \
     "$(cd "$prefix/include" && find . -type f | sed 's|^\./||' | sort)" "$(public_headers)"
+  # Each library's headers in a folder of its own: none takes a generic name
+  # beside the libraries' folders.
+  expect "$kind: no header in the package's top folder" \
+    "$(find "$prefix/include/vennastrel" -maxdepth 1 -type f)" ""
   # The tree installs no command named dat2krv, so nothing may describe one
   # where shells and man look.
   for place in bin share/man share/bash-completion share/zsh share/fish; do

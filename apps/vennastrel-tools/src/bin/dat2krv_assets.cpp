@@ -17,7 +17,7 @@
 
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/generate.hpp"
-#include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 
 namespace cli = vennastrel::cli;
