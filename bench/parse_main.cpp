@@ -3,7 +3,7 @@
 // whole-process instruction count, against a main that does nothing at all,
 // is what the front end costs a tool that starts, parses and converts once:
 // start-up (loading and initialising the libraries) included.
-#include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 
 namespace cli = vennastrel::cli;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 
 namespace cli = vennastrel::cli;
 

@@ -29,6 +29,17 @@ function(_harness_quote out text)
   set(${out} "\"${text}\"" PARENT_SCOPE)
 endfunction()
 
+# The compile option that makes the files a case and a check record relative
+# to a source root: the HARNESS_SOURCE_ROOT property of the target that is
+# compiled, else `default_root`. It maps the root away from __FILE__ and from
+# the file names of source locations, the only paths the harness records, so
+# that --list, the reports and the failures show the same paths on every
+# machine and in every build tree.
+function(_harness_source_root_option out default_root)
+  set(own "$<TARGET_PROPERTY:HARNESS_SOURCE_ROOT>")
+  set(${out} "-fmacro-prefix-map=$<IF:$<BOOL:${own}>,${own},${default_root}>/=" PARENT_SCOPE)
+endfunction()
+
 function(harness_discover_tests target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX;WORKING_DIRECTORY"
     "EXTRA_ARGS;PROPERTIES")

@@ -39,3 +39,68 @@ function(vennastrel_add_library short_name)
   add_library(vennastrel::${short_name} ALIAS ${name})
   set_property(GLOBAL APPEND PROPERTY VENNASTREL_LIBRARIES ${name})
 endfunction()
+
+# vennastrel_install_pkg_config(TARGET DESCRIPTION)
+#
+# Installs TARGET's pkg-config file, vennastrel-NAME.pc (underscores made
+# hyphens: vennastrel-cli-generate), so that a build without CMake compiles
+# and links with `pkg-config --cflags --libs vennastrel-NAME`:
+# - Requires names the files of the project's libraries it links publicly,
+#   at this version;
+# - Cflags asks for C++20, which the headers need, as the CMake package does;
+# - the library's own private link flags (its VENNASTREL_PKG_CONFIG_PRIVATE
+#   property: libdl, threads) are in Libs.private, and in Libs too when the
+#   library is static: a static library carries no dependencies of its own,
+#   so every program that links it needs them;
+# - paths are relative to the file's own place, so that the tree may be
+#   installed under any prefix (cmake --install --prefix) or moved.
+function(vennastrel_install_pkg_config target description)
+  get_target_property(short ${target} EXPORT_NAME)
+  string(REGEX REPLACE "^vennastrel_" "" short "${short}")
+  string(REPLACE "_" "-" pc_name "vennastrel-${short}")
+  set(pc_description "${description}")
+  get_target_property(type ${target} TYPE)
+  get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+  set(requires "")
+  foreach(link IN LISTS links)
+    if(link MATCHES "^vennastrel::(.+)$")
+      string(REGEX REPLACE "^vennastrel_" "" dependency "${CMAKE_MATCH_1}")
+      string(REPLACE "_" "-" dependency "vennastrel-${dependency}")
+      list(APPEND requires "${dependency} = ${PROJECT_VERSION}")
+    endif()
+  endforeach()
+  list(JOIN requires ", " pc_requires)
+  get_target_property(private ${target} VENNASTREL_PKG_CONFIG_PRIVATE)
+  if(NOT private)
+    set(private "")
+  endif()
+  list(JOIN private " " pc_libs_private)
+  set(pc_libs "")
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(output ${target} OUTPUT_NAME)
+    set(pc_libs "-L\${libdir} -l${output}")
+    if(type STREQUAL "STATIC_LIBRARY" AND pc_libs_private)
+      string(APPEND pc_libs " ${pc_libs_private}")
+    endif()
+  endif()
+  set(pc_dir "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+  if(IS_ABSOLUTE "${pc_dir}")
+    set(pc_prefix "${CMAKE_INSTALL_PREFIX}")
+  else()
+    file(RELATIVE_PATH up "/root/${pc_dir}" "/root")
+    string(REGEX REPLACE "/$" "" up "${up}")
+    set(pc_prefix "\${pcfiledir}/${up}")
+  endif()
+  foreach(kind IN ITEMS include lib)
+    string(TOUPPER "${kind}" upper)
+    set(dir "${CMAKE_INSTALL_${upper}DIR}")
+    if(IS_ABSOLUTE "${dir}")
+      set(pc_${kind}dir "${dir}")
+    else()
+      set(pc_${kind}dir "\${prefix}/${dir}")
+    endif()
+  endforeach()
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/vennastrel.pc.in"
+    "${PROJECT_BINARY_DIR}/pkgconfig/${pc_name}.pc" @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/pkgconfig/${pc_name}.pc" DESTINATION "${pc_dir}")
+endfunction()

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 
 namespace cli = vennastrel::cli;

@@ -15,9 +15,10 @@ set -euo pipefail
 build=(cmake ninja-build g++ libicu-dev libgtest-dev libgmock-dev libbenchmark-dev valgrind python3)
 clang=(clang libclang-rt-14-dev)
 # The completions are tried in the real shells, the manual page is linted and
-# rendered, the harness's reports are read back by other parsers.
+# rendered, the harness's reports are read back by other parsers, a consumer
+# is built by its pkg-config files.
 test_tools=(zsh fish mandoc groff bsdextrautils libxml2-utils perl python3-yaml tappy
-  python3-more-itertools node-tap-parser)
+  python3-more-itertools node-tap-parser pkgconf)
 
 packages=()
 purposes=0

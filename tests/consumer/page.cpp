@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "vennastrel/cli/generate.hpp"
-#include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 
 namespace cli = vennastrel::cli;
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # consumer_test.sh BUILD_DIR SOURCE_DIR CXX: a project of someone else's on the
-# libraries, three ways: against BUILD_DIR installed into a fresh prefix
-# (static libraries), against the source tree built and installed here with
-# shared libraries, and with the source tree included by add_subdirectory,
-# where it must bring the libraries alone.
+# libraries, with its own `cli`, `harness` and `diagnostic` targets and
+# namespaces: against BUILD_DIR installed into a fresh prefix (static
+# libraries), against the source tree built and installed here with shared
+# libraries, each through find_package and through pkg-config, and with the
+# source tree included by add_subdirectory, where it must bring the libraries
+# alone; that one with the harness's short macro spellings turned off.
 set -u
 source "$(dirname "$0")/check.sh"
 build=$1 source=$2 compiler=$3
@@ -38,6 +40,10 @@ check_tree() {
   done
   expect "$kind: every public header installed, nothing else" \
     "$(cd "$prefix/include" && find . -type f | sed 's|^\./||' | sort)" "$(public_headers)"
+  # Each library's headers in a folder of its own: none takes a generic name
+  # beside the libraries' folders.
+  expect "$kind: no header in the package's top folder" \
+    "$(find "$prefix/include/vennastrel" -maxdepth 1 -type f)" ""
   # The tree installs no command named dat2krv, so nothing may describe one
   # where shells and man look.
   for place in bin share/man share/bash-completion share/zsh share/fish; do
@@ -47,6 +53,35 @@ check_tree() {
   expect "$kind: the installed self-tests pass" "$status" 0
 }
 
+# check_cases PROGRAM KIND [LIBRARY_DIR]: the consumer's case passes, and
+# records its file relative to the consumer's own source root.
+check_cases() {
+  local program=$1 kind=$2 run=(env)
+  [[ -n ${3:-} ]] && run+=("LD_LIBRARY_PATH=$3")
+  capture "${run[@]}" "$program"
+  expect "$kind: the consumer's case passes" "$status" 0
+  capture "${run[@]}" "$program" --list --format json
+  expect_contains "$kind: the case's file is relative to the consumer's root" "$out" \
+    '"name":"consumer::parses_a_greeting","file":"main.cpp",'
+}
+
+# check_pkg_config PREFIX KIND: the consumer's program built without CMake,
+# by pkg-config alone, from the consumer's own folder, and run. The libraries
+# follow the sources, as the linker needs of static libraries, and of shared
+# ones where it links only those needed by what comes before them.
+check_pkg_config() {
+  local prefix=$1 kind=$2 program=$work/pkg-config-$2 flags
+  step env PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs \
+    vennastrel-harness vennastrel-tools
+  flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs \
+    vennastrel-harness vennastrel-tools)
+  # Word splitting is meant: a list of flags.
+  # shellcheck disable=SC2086
+  step env -C "$source/tests/consumer" "$compiler" main.cpp own/cli.cpp own/harness.cpp \
+    own/diagnostic.cpp $flags -o "$program"
+  check_cases "$program" "$kind, pkg-config" "$prefix/lib"
+}
+
 # check_consumer PREFIX KIND: builds the consumer project against the tree and runs it.
 check_consumer() {
   local prefix=$1 kind=$2 dir=$work/consumer-$2
@@ -54,8 +89,10 @@ check_consumer() {
     -DCMAKE_PREFIX_PATH="$prefix" \
     -DPRINT_OPTIONS_SOURCE="$source/apps/vennastrel-tools/examples/print_options.cpp"
   step cmake --build "$dir"
-  capture "$dir/consumer"
-  expect "$kind: the consumer's case passes" "$status" 0
+  check_cases "$dir/consumer" "$kind"
+  capture "$dir/consumer_own_root" --list --format json
+  expect_contains "$kind: HARNESS_SOURCE_ROOT names another root" "$out" \
+    '"name":"consumer::parses_a_greeting","file":"consumer/main.cpp",'
   capture ctest --test-dir "$dir" -N
   expect_contains "$kind: harness_discover_tests made the case a CTest test" "$out" \
     "Test #1: consumer: consumer::parses_a_greeting"
@@ -88,6 +125,7 @@ step cmake --install "$build" --prefix "$static"
 check_tree "$static" static
 expect "static: no shared library installed" "$(cd "$static/lib" && ls -- *.so* 2>/dev/null)" ""
 check_consumer "$static" static
+check_pkg_config "$static" static
 
 # The package requires the ICU it loads, by the version it was built with:
 # where no library can be found, it is not found, and says why.
@@ -127,6 +165,7 @@ expect "shared: each library finds the others beside it" \
   "$(readelf -d "$shared/lib/libvennastrel_cli_generate.so" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')" \
   '$ORIGIN'
 check_consumer "$shared" shared
+check_pkg_config "$shared" shared
 expect "shared: the consumer runs on the installed libraries" \
   "$(ldd "$work/consumer-shared/consumer" | grep -c "$shared/lib/libvennastrel_harness.so.0.1")" 1
 
@@ -135,12 +174,13 @@ expect "shared: the consumer runs on the installed libraries" \
 included=$work/included
 capture cmake -S "$source/tests/consumer" -B "$included" -G Ninja \
   -DCMAKE_CXX_COMPILER="$compiler" -DVENNASTREL_SOURCE_DIR="$source" \
-  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  -DCONSUMER_NO_SHORT_MACROS=ON
 expect "included: configures" "$status" 0
 # (The consumer's list of cases is written by its link step too.)
 expect "included: only the consumer's programs" \
   "$(ninja -C "$included" -t targets all | sed -n 's/^\([^:]*\): CXX_EXECUTABLE_LINKER.*/\1/p' |
-    grep -v '_cases\.cmake$' | sort | tr '\n' ' ')" "consumer page "
+    grep -v '_cases\.cmake$' | sort | tr '\n' ' ')" "consumer consumer_own_root page "
 expect "included: every library" \
   "$(ninja -C "$included" -t targets all | sed -n 's|^vennastrel/.*/\(lib[^/:]*\.a\): CXX_STATIC_LIBRARY_LINKER.*|\1|p' |
     sort | tr '\n' ' ')" \
@@ -148,4 +188,10 @@ expect "included: every library" \
 # Only the consumer's own: its case list, which its build has not written yet.
 expect "included: no test of the tree's, harness_discover_tests defined" \
   "$(ctest --test-dir "$included" -N | sed -n 's/^ *Test *#[0-9]*: //p')" consumer_NOT_BUILT
+# Built and run beside the consumer's own cli, harness and diagnostic, with
+# the harness's short macro spellings left to the consumer's own framework.
+step cmake --build "$included"
+check_cases "$included/consumer" "included, without the short spellings"
+capture ctest --test-dir "$included" --output-on-failure
+expect "included: CTest runs the case" "$status" 0
 finish

@@ -1,7 +1,7 @@
 // The shape of the stripping engine's own entry: the front end declares,
 // parses and converts the command line, and the engine receives the options
 // record. This engine only prints the record, in its diagnostic form.
-#include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/form.hpp"
 
 namespace cli = vennastrel::cli;

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/form.hpp"
 
 namespace cli = vennastrel::cli;

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "vennastrel/dat2krv.hpp"
+#include "vennastrel/tools/dat2krv.hpp"
 #include "vennastrel/diagnostic/form.hpp"
-#include "vennastrel/error.hpp"
+#include "vennastrel/tools/error.hpp"
 
 namespace diagnostic = vennastrel::diagnostic;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/form.hpp"
 
 namespace diagnostic = vennastrel::diagnostic;

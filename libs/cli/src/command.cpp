@@ -270,9 +270,9 @@ void Command::complete() {
 
 void Command::hand_down(Command& sub) const {
   if (sub.version_.empty()) sub.version_ = version_;
-  if (sub.color_ == ColorChoice::Auto) sub.color_ = color_;
-  if (sub.styles_ == Styles()) sub.styles_ = styles_;
-  if (sub.term_width_ == kDefaultTermWidth) sub.term_width_ = term_width_;
+  if (!sub.color_) sub.color_ = color_;
+  if (!sub.styles_) sub.styles_ = styles_;
+  if (!sub.term_width_) sub.term_width_ = term_width_;
   if (!sub.suggest_case_variants_) sub.suggest_case_variants_ = suggest_case_variants_;
   sub.program_name_ = program_name() + " " + sub.name_;
   sub.path_ = command_path() + " " + sub.name_;

@@ -384,6 +384,54 @@ TEST(Subcommands, MatchesKeepTheSubcommandsMatchesWhenCopiedOrMoved) {
   }
 }
 
+// What a subcommand does not set comes from its parent; what it sets stays,
+// even where it sets the very value a command has when it sets nothing.
+TEST(Subcommands, SettingsComeFromTheParentUnlessTheSubcommandSetsItsOwn) {
+  cli::Styles plain;
+  plain.heading = {};
+  plain.error = {};
+  Command defaults("defaults");
+  defaults.version("1.0")
+      .color(cli::ColorChoice::Auto)
+      .styles(cli::Styles())
+      .term_width(100)
+      .suggest_case_variants(true)
+      .subcommand(Command("below"));
+  Command tool("tool");
+  tool.version("2.0")
+      .color(cli::ColorChoice::Never)
+      .styles(plain)
+      .term_width(60)
+      .suggest_case_variants(false)
+      .subcommand(Command("unset"))
+      .subcommand(std::move(defaults));
+  tool.freeze();
+  struct Case {
+    std::vector<std::string> path;
+    std::string version;
+    cli::ColorChoice color;
+    cli::Styles styles;
+    std::size_t width;
+    bool case_variants;
+  };
+  const Case cases[] = {
+      {{"unset"}, "2.0", cli::ColorChoice::Never, plain, 60, false},
+      {{"defaults"}, "1.0", cli::ColorChoice::Auto, cli::Styles(), 100, true},
+      {{"defaults", "below"}, "1.0", cli::ColorChoice::Auto, cli::Styles(), 100, true},
+  };
+  for (const auto& c : cases) {
+    const Command* sub = &tool;
+    for (const auto& name : c.path) sub = sub->find_subcommand(name);
+    ASSERT_NE(sub, nullptr) << c.path.back();
+    SCOPED_TRACE(sub->command_path());
+    EXPECT_EQ(sub->version(), c.version);
+    EXPECT_EQ(sub->color(), c.color);
+    EXPECT_TRUE(sub->styles() == c.styles);
+    EXPECT_EQ(sub->term_width(), c.width);
+    EXPECT_EQ(sub->suggests_case_variants(), c.case_variants);
+  }
+}
+
 TEST(Subcommands, DeclarationProblemsNameTheSubcommand) {
   struct Case {
     Command command;

@@ -1,4 +1,4 @@
-#include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 
 #include "vennastrel/diagnostic/quote.hpp"
 
@@ -29,6 +29,24 @@ const cli::ValueParser& landblock_parser() {
                                  .with_value_hint(cli::ValueHint::Other)
                                  .pure();
   return parser;
+}
+
+// The arguments' ids, each written once for its declaration and its handle.
+constexpr char kPathsId[] = "paths";
+constexpr char kProfileId[] = "profile";
+constexpr char kBootLandblockId[] = "boot_landblock";
+
+// The handles the matches are read through, each with the type of its
+// argument's values. Every declaration has the same arguments, so they serve
+// the matches of any.
+struct Handles {
+  cli::ArgHandle<std::string> paths{kPathsId};
+  cli::ArgHandle<ArchiveProfile> profile{kProfileId};
+  cli::ArgHandle<std::uint32_t> boot_landblock{kBootLandblockId};
+};
+const Handles& handles() {
+  static const Handles handles;
+  return handles;
 }
 
 int hex_digit(char c) {
@@ -62,7 +80,7 @@ const std::string& default_profile_text() {
 cli::Command Args::build_command() {
   cli::Command command("vennastrel-tools");
   command
-      .arg(cli::Arg("paths")
+      .arg(cli::Arg(kPathsId)
                .value_name("[NAMESPACE=]DAT ... KRV")
                .num_values(cli::at_least(2))
                .action(cli::ArgAction::Append)
@@ -70,14 +88,14 @@ cli::Command Args::build_command() {
                .value_parser(cli::text_value_parser())
                .value_hint(cli::ValueHint::File)
                .help(std::string(kPathsHelp)))
-      .arg(cli::Arg("profile")
+      .arg(cli::Arg(kProfileId)
                .long_name("profile")
                .value_name("PROFILE")
                .default_value(default_profile_text())
                .possible_values(profile_values().possible_values())
                .value_parser(profile_parser())
                .help(std::string(kProfileHelp)))
-      .arg(cli::Arg("boot_landblock")
+      .arg(cli::Arg(kBootLandblockId)
                .long_name("boot-landblock")
                .value_name("BOOT_LANDBLOCK")
                .default_value("0xA9B4")
@@ -114,11 +132,12 @@ fallible::Result<Args, cli::Error> Args::from_matches(cli::Matches& matches) {
         cli::Error::bare(cli::ErrorKind::MissingRequiredArgument,
                          "the following required argument was not provided: " + std::string(id)));
   };
-  auto paths = matches.remove_many<std::string>("paths").value_or(std::vector<std::string>());
-  auto profile = matches.remove_one<ArchiveProfile>("profile");
-  if (!profile) return missing("profile");
-  auto boot_landblock = matches.remove_one<std::uint32_t>("boot_landblock");
-  if (!boot_landblock) return missing("boot_landblock");
+  const auto& args = handles();
+  auto paths = matches.take_many(args.paths).value_or(std::vector<std::string>());
+  auto profile = matches.take(args.profile);
+  if (!profile) return missing(args.profile.id());
+  auto boot_landblock = matches.take(args.boot_landblock);
+  if (!boot_landblock) return missing(args.boot_landblock.id());
   return Args{std::move(paths), *profile, *boot_landblock};
 }
 

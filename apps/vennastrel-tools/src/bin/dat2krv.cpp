@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 #include "vennastrel/harness/case.hpp"
 #include "vennastrel/harness/check.hpp"
 

@@ -17,8 +17,8 @@
 
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/generate.hpp"
-#include "vennastrel/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 
 namespace cli = vennastrel::cli;
 namespace diagnostic = vennastrel::diagnostic;
@@ -80,27 +80,42 @@ std::vector<cli::PossibleValue> kinds() {
   return kinds;
 }
 
-cli::Command assets_command() {
-  cli::Command command("dat2krv-assets");
-  command.version("0.1.0")
-      .about("Writes the shell completions and the manual page of dat2krv")
-      .arg(cli::Arg("kind").value_name("KIND").required().possible_values(kinds()).help(
-          "What to write"))
-      .arg(cli::Arg("output").short_name(U'o').long_name("output").value_name("FILE").help(
-          "Write to FILE instead of standard output; \"-\" is standard output"))
-      .arg(cli::Arg("date")
-               .long_name("date")
-               .value_name("YYYY-MM-DD")
-               .value_parser(cli::value_parser_from<std::string>(parse_date))
-               .help("The manual page's date (default: from SOURCE_DATE_EPOCH, else today)"))
-      .arg(cli::Arg("program")
-               .long_name("program")
-               .value_name("NAME")
-               .default_value("dat2krv")
-               .value_parser(cli::value_parser_from<std::string>(parse_program).pure())
-               .help("The program name the texts are for"));
+// The handles of the values write_assets reads, each with its values' type.
+struct AssetArgs {
+  cli::ArgHandle<std::string> kind;
+  cli::ArgHandle<std::string> output;
+  cli::ArgHandle<std::string> date;
+  cli::ArgHandle<std::string> program;
+};
+
+// Declares the arguments on `command`, which it freezes, and gives back their handles.
+AssetArgs declare(cli::Command& command) {
+  command.version("0.1.0").about("Writes the shell completions and the manual page of dat2krv");
+  AssetArgs args{
+      .kind = command.arg<std::string>(cli::Arg("kind")
+                                           .value_name("KIND")
+                                           .required()
+                                           .possible_values(kinds())
+                                           .help("What to write")),
+      .output = command.arg<std::string>(
+          cli::Arg("output").short_name(U'o').long_name("output").value_name("FILE").help(
+              "Write to FILE instead of standard output; \"-\" is standard output")),
+      .date = command.arg<std::string>(
+          cli::Arg("date")
+              .long_name("date")
+              .value_name("YYYY-MM-DD")
+              .value_parser(cli::value_parser_from<std::string>(parse_date))
+              .help("The manual page's date (default: from SOURCE_DATE_EPOCH, else today)")),
+      .program = command.arg<std::string>(
+          cli::Arg("program")
+              .long_name("program")
+              .value_name("NAME")
+              .default_value("dat2krv")
+              .value_parser(cli::value_parser_from<std::string>(parse_program).pure())
+              .help("The program name the texts are for")),
+  };
   command.freeze();
-  return command;
+  return args;
 }
 
 // The date for the manual page when none is given: reproducible when
@@ -135,22 +150,25 @@ fallible::Result<std::string, std::string> asset_text(std::string_view kind,
   return fallible::fail("no asset is called " + diagnostic::quote(kind));
 }
 
-int write_assets(cli::Matches& matches, const cli::Output& output) {
-  const auto text =
-      asset_text(*matches.get_one<std::string>("kind"), *matches.get_one<std::string>("program"),
-                 matches.get_one<std::string>("date"));
+int write_assets(const AssetArgs& args, cli::Matches& matches, const cli::Output& output) {
+  const auto text = asset_text(*matches.get(args.kind), *matches.get(args.program),
+                               matches.get(args.date));
   if (!text) {
     std::fprintf(output.err, "error: %s\n", text.error().c_str());
     return cli::kExitUsageError;
   }
-  const auto file = matches.get_one<std::string>("output").value_or("-");
+  const auto file = matches.get(args.output).value_or("-");
   return cli::write_file(file, *text, output) ? cli::kExitSuccess : cli::kExitFailure;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto command = assets_command();
+  cli::Command command("dat2krv-assets");
+  const auto args = declare(command);
   const std::vector<std::string> arguments(argv, argv + argc);
-  return cli::run_command(command, arguments, write_assets);
+  return cli::run_command(command, arguments,
+                          [&args](cli::Matches& matches, const cli::Output& output) {
+                            return write_assets(args, matches, output);
+                          });
 }

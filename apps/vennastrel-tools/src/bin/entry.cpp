@@ -2,7 +2,7 @@
 #include <variant>
 #include <vector>
 
-#include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/form.hpp"
 
 namespace cli = vennastrel::cli;

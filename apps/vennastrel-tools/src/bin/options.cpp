@@ -1,4 +1,4 @@
-#include "vennastrel/dat2krv_front.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 
 namespace fallible = vennastrel::fallible;
 

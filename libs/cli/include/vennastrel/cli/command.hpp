@@ -64,6 +64,9 @@ class Command {
   Command& long_about(std::string text) { return set(long_about_, std::move(text)); }
   // Text shown after the argument sections of the help.
   Command& after_help(std::string text) { return set(after_help_, std::move(text)); }
+  // The colour choice, the styles and the width the help is laid out to. A
+  // subcommand has its parent's unless it sets its own; one it sets stays,
+  // the default value included.
   Command& color(ColorChoice choice) { return set(color_, choice); }
   Command& styles(Styles styles) { return set(styles_, std::move(styles)); }
   Command& term_width(std::size_t columns) { return set(term_width_, columns); }
@@ -171,9 +174,9 @@ class Command {
   const std::string& about() const { return about_; }
   const std::string& long_about() const { return long_about_; }
   const std::string& after_help() const { return after_help_; }
-  ColorChoice color() const { return color_; }
-  const Styles& styles() const { return styles_; }
-  std::size_t term_width() const { return term_width_; }
+  ColorChoice color() const { return color_.value_or(ColorChoice::Auto); }
+  const Styles& styles() const { return styles_ ? *styles_ : kDefaultStyles; }
+  std::size_t term_width() const { return term_width_.value_or(kDefaultTermWidth); }
   HelpWrap help_wrap() const { return help_wrap_; }
   // For HelpWrap::Columns.
   std::size_t help_wrap_columns() const { return help_wrap_columns_; }
@@ -249,10 +252,13 @@ class Command {
   std::string about_;
   std::string long_about_;
   std::string after_help_;
-  ColorChoice color_ = ColorChoice::Auto;
-  Styles styles_;
+  // Unset until the command sets them: a subcommand has its parent's choice
+  // unless it makes its own, the default included.
+  std::optional<ColorChoice> color_;
+  std::optional<Styles> styles_;
+  static constexpr Styles kDefaultStyles{};
   static constexpr std::size_t kDefaultTermWidth = 100;
-  std::size_t term_width_ = kDefaultTermWidth;
+  std::optional<std::size_t> term_width_;
   HelpWrap help_wrap_ = HelpWrap::Never;
   std::size_t help_wrap_columns_ = 0;
   bool response_files_ = false;

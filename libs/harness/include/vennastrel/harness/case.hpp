@@ -18,7 +18,7 @@ enum class ExpectFailure {
 // Where a case's function name stands in its source file. Lines and columns
 // count from 1; the end column is one past the name's last character.
 struct CaseSite {
-  std::string_view file = {};  // relative to the repository root
+  std::string_view file = {};  // relative to the source root of the build
   std::uint32_t start_line = 0;
   std::uint32_t start_column = 0;
   std::uint32_t end_line = 0;

@@ -14,8 +14,8 @@
 
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/value_parsers.hpp"
-#include "vennastrel/dat2krv.hpp"
-#include "vennastrel/error.hpp"
+#include "vennastrel/tools/dat2krv.hpp"
+#include "vennastrel/tools/error.hpp"
 #include "vennastrel/fallible/result.hpp"
 
 namespace dat2krv {

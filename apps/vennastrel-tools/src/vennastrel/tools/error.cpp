@@ -1,4 +1,4 @@
-#include "vennastrel/error.hpp"
+#include "vennastrel/tools/error.hpp"
 
 #include <system_error>
 

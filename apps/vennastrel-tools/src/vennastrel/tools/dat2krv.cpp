@@ -1,4 +1,4 @@
-#include "vennastrel/dat2krv.hpp"
+#include "vennastrel/tools/dat2krv.hpp"
 
 #include "vennastrel/diagnostic/form.hpp"
 

@@ -1,0 +1,4 @@
+#include "own.hpp"
+const char* cli::banner() {
+  return "own cli";
+}

@@ -1,0 +1,4 @@
+#include "own.hpp"
+const char* diagnostic::form() {
+  return "own diagnostic";
+}

@@ -1,0 +1,4 @@
+#include "own.hpp"
+int harness::cases() {
+  return 1;
+}
