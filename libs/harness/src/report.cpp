@@ -40,6 +40,7 @@ std::string counts_text(const Summary& summary) {
   std::string text = std::to_string(summary.passed) + " passed, " + std::to_string(summary.failed) +
                      " failed, " + std::to_string(summary.ignored) + " ignored, " +
                      std::to_string(summary.filtered_out) + " filtered out";
+  if (summary.skipped > 0) text += ", " + std::to_string(summary.skipped) + " skipped";
   if (summary.interrupted > 0) text += ", " + std::to_string(summary.interrupted) + " interrupted";
   if (summary.not_run > 0) text += ", " + std::to_string(summary.not_run) + " not run";
   return text;
@@ -70,6 +71,7 @@ class HumanReport final : public Report {
 
   void case_finished(const CaseResult& result) override {
     if (result.outcome == Outcome::Failed) keep(failures_, failure_text(result));
+    if (!result.warnings.empty()) keep(failures_, warning_text(result));
     slowest_.add(result);
     const Mark mark = mark_of(result.outcome);
     if (terse_) {
@@ -79,8 +81,9 @@ class HumanReport final : public Report {
     }
     std::string line = paint(mark.label, mark.style);
     line.append(" ").append(terminal_text(name(result.index)));
-    const bool says_why =
-        result.outcome == Outcome::Ignored || result.outcome == Outcome::Interrupted;
+    const bool says_why = result.outcome == Outcome::Ignored ||
+                          result.outcome == Outcome::Interrupted ||
+                          result.outcome == Outcome::Skipped;
     if (says_why && !result.message.empty()) {
       line.append(" (").append(terminal_text(result.message)).append(")");
     }
@@ -124,6 +127,8 @@ class HumanReport final : public Report {
         return {"ignored", "i", kYellow};
       case Outcome::Interrupted:
         return {"stopped", "!", kRed};
+      case Outcome::Skipped:
+        return {"skipped", "s", kYellow};
     }
     return {"FAILED ", "F", kRed};
   }
@@ -133,11 +138,18 @@ class HumanReport final : public Report {
     return cli::StyledText().append(style, text).ansi();
   }
 
-  // What the end shows of a failed case.
+  // What the end shows of a failed case, and of the warnings of any case.
   std::string failure_text(const CaseResult& result) const {
-    std::string text = "\nfailure in ";
+    return listed("\nfailure in ", result, result.failures);
+  }
+  std::string warning_text(const CaseResult& result) const {
+    return listed("\nwarnings of ", result, result.warnings);
+  }
+  std::string listed(std::string_view heading, const CaseResult& result,
+                     const std::vector<Failure>& failures) const {
+    std::string text(heading);
     text.append(terminal_text(name(result.index))).append("\n");
-    for (const auto& failure : result.failures) {
+    for (const auto& failure : failures) {
       text.append(terminal_text(failure.message, LineBreaks::Keep)).append("\n");
       if (failure.where) {
         text.append("at ").append(terminal_text(location_text(*failure.where))).append("\n");
@@ -163,6 +175,8 @@ const char* outcome_name(Outcome outcome) {
       return "ignored";
     case Outcome::Interrupted:
       return "interrupted";
+    case Outcome::Skipped:
+      return "skipped";
   }
   return "unknown";
 }
@@ -203,6 +217,16 @@ class JsonReport final : public Report {
       }
       line += "]";
     }
+    if (!result.warnings.empty()) {
+      line += ",\"warnings\":[";
+      for (const auto& warning : result.warnings) {
+        if (&warning != &result.warnings.front()) line += ",";
+        line += "{\"message\":" + json_string(warning.message);
+        if (warning.where) line += ",\"location\":" + json_string(location_text(*warning.where));
+        line += "}";
+      }
+      line += "]";
+    }
     write(line + "}\n");
   }
   void run_finished(const Summary& summary) override {
@@ -220,6 +244,7 @@ class JsonReport final : public Report {
                        ",\"ignored\":" + std::to_string(summary.ignored) +
                        ",\"filtered_out\":" + std::to_string(summary.filtered_out) +
                        ",\"not_run\":" + std::to_string(summary.not_run);
+    if (summary.skipped != 0) line += ",\"skipped\":" + std::to_string(summary.skipped);
     if (summary.signal != 0) {
       line += ",\"interrupted\":" + std::to_string(summary.interrupted) +
               ",\"signal\":" + json_string(signal_name(summary.signal));
@@ -258,6 +283,7 @@ class TapReport final : public Report {
         write("ok " + point + "\n  ---\n" + duration + "  ...\n");
         return;
       case Outcome::Ignored:
+      case Outcome::Skipped:
         write("ok " + point + " # SKIP" +
               (result.message.empty() ? "" : " " + tap_text(result.message)) + "\n");
         return;
@@ -332,7 +358,7 @@ class JunitReport final : public Report {
         "tests=\"" + std::to_string(state_.points.load(std::memory_order_relaxed)) +
         "\" failures=\"" + std::to_string(state_.failures.load(std::memory_order_relaxed)) +
         "\" errors=\"" + std::to_string(state_.errors.load(std::memory_order_relaxed)) +
-        "\" skipped=\"" + std::to_string(summary.ignored) + "\" time=\"" +
+        "\" skipped=\"" + std::to_string(summary.ignored + summary.skipped) + "\" time=\"" +
         junit_seconds(summary.seconds) + "\"";
     std::string head = "<testsuites " + counts + ">\n  <testsuite name=\"" + xml_text(suite_) +
                        "\" " + counts + ">\n";
@@ -372,7 +398,7 @@ class JunitReport final : public Report {
       if (failure.where) text += "\nat " + location_text(*failure.where);
     }
     xml += ">\n";
-    if (result.outcome == Outcome::Ignored) {
+    if (result.outcome == Outcome::Ignored || result.outcome == Outcome::Skipped) {
       xml += "      <skipped message=\"" + xml_text(message) + "\"/>\n";
     } else {
       const bool check = result.outcome == Outcome::Failed && result.failure == FailureKind::Check;
