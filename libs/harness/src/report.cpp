@@ -79,8 +79,17 @@ class HumanReport final : public Report {
       state_.points.fetch_add(1, std::memory_order_relaxed);
       return;
     }
-    std::string line = paint(mark.label, mark.style);
-    line.append(" ").append(terminal_text(name(result.index)));
+    // One buffer for every line, as the reports are written one case at a
+    // time: a passed case's line allocates nothing.
+    std::string& line = line_;
+    line.clear();
+    if (color_) {
+      line.append(paint(mark.label, mark.style));
+    } else {
+      line.append(mark.label);
+    }
+    line.push_back(' ');
+    append_terminal_text(line, name(result.index));
     const bool says_why = result.outcome == Outcome::Ignored ||
                           result.outcome == Outcome::Interrupted ||
                           result.outcome == Outcome::Skipped;
@@ -90,7 +99,8 @@ class HumanReport final : public Report {
     if (each_ && result.outcome != Outcome::Ignored) {
       line.append(" (").append(case_seconds(result.seconds)).append(" s)");
     }
-    write(line + "\n");
+    line.push_back('\n');
+    write(line);
   }
 
   void run_finished(const Summary& summary) override {
@@ -159,6 +169,7 @@ class HumanReport final : public Report {
   }
 
   KeptText failures_;
+  std::string line_;
   bool color_;
   bool terse_;
   bool each_;
