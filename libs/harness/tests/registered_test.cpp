@@ -244,9 +244,9 @@ TEST(Subcases, AFailureNamesItsPathAndStopsOnlyIt) {
   EXPECT_EQ(failures_of("written::names the subcase of a failure"),
             "failure in written::names the subcase of a failure\n"
             "check failed: 1 == 2\n  left: 1\n right: 2\n  subcase: outer / checks\n"
-            "at libs/harness/tests/written_samples.cpp:55\n"
+            "at libs/harness/tests/written_samples.cpp:59\n"
             "check failed: 2 == 3\n  left: 2\n right: 3\n  subcase: outer / stops\n"
-            "at libs/harness/tests/written_samples.cpp:58\n"
+            "at libs/harness/tests/written_samples.cpp:62\n"
             "the case ended with an exception: boom\n  subcase: outer / throws\n");
   EXPECT_EQ(registered_samples::events(), std::vector<std::string>{"after"});
 }
@@ -258,11 +258,11 @@ TEST(Messages, AreAddedToTheFailedCheck) {
   EXPECT_EQ(failures_of("written::adds messages to checks"),
             "failure in written::adds messages to checks\n"
             "check failed: width == 4\n  left: 3\n right: 4\n  note: the width of abc is 3\n"
-            "at libs/harness/tests/written_samples.cpp:72\n"
+            "at libs/harness/tests/written_samples.cpp:77\n"
             "check failed: width > 5\n  left: 3\n right: 5\n  note: too narrow: 3!\n"
-            "at libs/harness/tests/written_samples.cpp:74\n"
+            "at libs/harness/tests/written_samples.cpp:79\n"
             "check failed: width < 0\n  left: 3\n right: 0\n  note: stops here\n"
-            "at libs/harness/tests/written_samples.cpp:75\n");
+            "at libs/harness/tests/written_samples.cpp:80\n");
   EXPECT_TRUE(registered_samples::events().empty());
 }
 
@@ -271,9 +271,9 @@ TEST(Messages, InScopeAreShownWithEachFailureWhileTheScopeLasts) {
             "failure in written::shows what is in scope\n"
             "check failed: row == 8\n  left: 7\n right: 8\n  info: reading a.txt\n"
             "  with: row := 7\n  with: row + 1 := 8\n"
-            "at libs/harness/tests/written_samples.cpp:85\n"
+            "at libs/harness/tests/written_samples.cpp:90\n"
             "check failed: row == 9\n  left: 7\n right: 9\n  info: reading a.txt\n"
-            "at libs/harness/tests/written_samples.cpp:87\n");
+            "at libs/harness/tests/written_samples.cpp:92\n");
 }
 
 // skip() reports the case as skipped with its reason, in every report,

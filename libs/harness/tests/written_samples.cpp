@@ -17,10 +17,12 @@ void log(std::string event) {
 
 }  // namespace
 
+// [names]
 HARNESS_TEST_CASE("a case named by a sentence") {
   HARNESS_CHECK(1 + 1 == 2);
 }
 
+// [names]
 HARNESS_TEST(written, "a \"quoted\" name\t\u00e9") {}
 
 HARNESS_TEST_SUITE("written") {
@@ -32,6 +34,7 @@ HARNESS_TEST_SUITE("written") {
     harness::fail("an ignored case ran");
   }
 
+  // [subcases]
   HARNESS_TEST_CASE("runs each subcase path once") {
     log("set up");
     HARNESS_SUBCASE("A") {
@@ -49,6 +52,7 @@ HARNESS_TEST_SUITE("written") {
     log("torn down");
   }
 
+  // [subcases]
   HARNESS_TEST_CASE("names the subcase of a failure") {
     HARNESS_SUBCASE("outer") {
       HARNESS_SUBCASE("checks") {
@@ -67,6 +71,7 @@ HARNESS_TEST_SUITE("written") {
     }
   }
 
+  // [messages]
   HARNESS_TEST_CASE("adds messages to checks") {
     const int width = 3;
     HARNESS_CHECK(width == 4) << "the width of " << std::string("abc") << " is " << width;
@@ -87,19 +92,24 @@ HARNESS_TEST_SUITE("written") {
     HARNESS_CHECK(row == 9);
   }
 
+  // [messages]
+  // [skips]
   HARNESS_TEST_CASE("skips without a network") {
     harness::skip("no network");
   }
 
+  // [skips]
   HARNESS_TEST_CASE("fails before it skips") {
     HARNESS_CHECK(1 == 2);
     harness::skip("too late");
   }
 
+  // [warnings]
   HARNESS_TEST_CASE("warns and passes") {
     HARNESS_WARN(1 == 2) << "only a warning";
     HARNESS_WARN_FALSE(true);
     HARNESS_WARN(2 == 2);
   }
 
+  // [warnings]
 }  // HARNESS_TEST_SUITE("written")
