@@ -27,6 +27,10 @@ function(vennastrel_add_library short_name)
     add_library(${name} ${arg_SOURCES})
     set(scope PUBLIC)
     target_link_libraries(${name} PRIVATE $<BUILD_INTERFACE:vennastrel_warnings>)
+    # A section a function, so that a program linked with --gc-sections keeps
+    # only what it calls of the library: a test executable carries the
+    # harness's run and reports, not every feature of the parser under it.
+    target_compile_options(${name} PRIVATE -ffunction-sections -fdata-sections)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name}
       VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
       INSTALL_RPATH "$ORIGIN")

@@ -3,7 +3,8 @@
 
 usage: generate.py FRAMEWORK WORKLOAD COUNT OUT_DIR [FILES]
   FRAMEWORK  harness | gtest | doctest | catch2
-  WORKLOAD   trivial (one integer check a case) | compute (20 ms of CPU time a case)
+  WORKLOAD   trivial (one integer check a case) | checks (five comparison checks a case)
+             | compute (20 ms of CPU time a case)
 Writes FILES source files (default 10) holding COUNT cases between them, plus
 main.cpp where the framework needs one; existing files with the same content
 are left alone, so that a rebuild compiles nothing.
@@ -12,7 +13,7 @@ import pathlib
 import sys
 
 HEADERS = {
-    "harness": '#include "vennastrel/harness/check.hpp"\n#include "vennastrel/harness/registry.hpp"\n',
+    "harness": '#include "vennastrel/harness/harness.hpp"\n',
     "gtest": "#include <gtest/gtest.h>\n",
     "doctest": "#include <doctest/doctest.h>\n",
     "catch2": "#include <catch2/catch.hpp>\n",
@@ -78,12 +79,16 @@ def main():
             name = f"case_{k:05d}"
             if workload == "trivial":
                 body = check(framework, f"bench_support::value({k})", "==", str(k))
+            elif workload == "checks":
+                body = "".join(
+                    check(framework, f"bench_support::value({k + j})", op, str(k + j - (op == ">")))
+                    for j, op in enumerate(["==", ">", "==", ">", "=="]))
             else:
                 body = check(framework, "bench_support::spin_20ms()", ">", "0")
             text += case(framework, name, body)
         write_if_changed(out_dir / f"cases_{f:02d}.cpp", text)
     main_text = {
-        "harness": "",  # the harness's own main library
+        "harness": '#include "vennastrel/harness/harness.hpp"\n',
         "gtest": "",  # gtest_main
         "doctest": "#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN\n#include <doctest/doctest.h>\n",
         "catch2": "#define CATCH_CONFIG_MAIN\n#include <catch2/catch.hpp>\n",

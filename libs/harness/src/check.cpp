@@ -10,9 +10,11 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <sstream>
 
 #include "escape.hpp"
 #include "recorder.hpp"
+#include "subcase.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
 #include "vennastrel/harness/runner.hpp"
 
@@ -129,65 +131,221 @@ void watch_uncaught_check_failures() {
   (void)watching;
 }
 
-void fail(std::string message, SourceLocation where) {
-  throw CheckFailure{std::move(message), where};
-}
-
-void add_failure(std::string message, SourceLocation where) {
-  if (CaseRecorder* recorder = current_recorder()) {
-    recorder->failures.push_back({std::move(message), where});
-    if (const auto observer = failure_observer()) observer(recorder->failures.back(), false);
-    return;
-  }
-  // No case to record it for: losing the failure would let a broken case pass.
-  record_stray_failure({std::move(message), where});
-}
-
-std::string mismatch_message(std::string_view actual_form, std::string_view expected_form) {
-  std::string message = "assertion `left == right` failed\n  left: ";
-  message.append(actual_form).append("\n right: ").append(expected_form);
-  return message;
-}
-
 namespace detail {
+
+// Writes into the text of a failure.
+class StringWriter final : public Writer {
+ public:
+  std::string text;
+};
+
 namespace {
 
-void conclude_with(std::string message, OnFailure on_failure, SourceLocation where) {
-  if (on_failure == OnFailure::Stop) fail(std::move(message), where);
-  add_failure(std::move(message), where);
+std::string& text_of(Writer& writer) {
+  return static_cast<StringWriter&>(writer).text;
 }
 
-std::string call_text(std::string_view expression) {
-  return expression.empty() ? std::string("the call") : "`" + std::string(expression) + "`";
+std::string_view view(Text text) {
+  return {text.data(), text.size()};
+}
+
+// The messages and captures in scope on this thread, innermost first.
+thread_local ScopeNode* t_scopes = nullptr;
+
+}  // namespace
+
+void Writer::raw(Text text) {
+  text_of(*this).append(text.data(), text.size());
+}
+void Writer::quoted(Text text) {
+  text_of(*this) += diagnostic::quote(view(text));
+}
+void Writer::path(Text native) {
+  text_of(*this) += diagnostic::quote_path(std::filesystem::path(std::string(view(native))));
+}
+void Writer::boolean(bool value) {
+  text_of(*this) += value ? "true" : "false";
+}
+void Writer::signed_integer(long long value) {
+  text_of(*this) += std::to_string(value);
+}
+void Writer::unsigned_integer(unsigned long long value) {
+  text_of(*this) += std::to_string(value);
+}
+void Writer::floating(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  text_of(*this).append(buffer, result.ptr);
+}
+void Writer::floating(long double value) {
+  char buffer[128];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  text_of(*this).append(buffer, result.ptr);
+}
+void Writer::character(char32_t value, bool byte) {
+  const bool scalar = value < 0xD800 || (value > 0xDFFF && value <= 0x10FFFF);
+  if (!byte && !scalar) {
+    text_of(*this) += std::to_string(static_cast<std::uint32_t>(value));
+    return;
+  }
+  std::string text;
+  if (byte) {
+    text.push_back(static_cast<char>(value));
+  } else {
+    diagnostic::utf8::append(text, value);
+  }
+  std::string quoted = diagnostic::quote(text);
+  // 'a' rather than "a": a character, not a text.
+  quoted.front() = '\'';
+  quoted.back() = '\'';
+  text_of(*this) += quoted + " (" + std::to_string(static_cast<std::uint32_t>(value)) + ")";
+}
+void Writer::pointer(const void* pointer) {
+  if (!pointer) {
+    text_of(*this) += "nullptr";
+    return;
+  }
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%p", pointer);
+  text_of(*this) += buffer;
+}
+void Writer::placeholder(std::size_t size) {
+  text_of(*this) += "(" + std::to_string(size) + "-byte object)";
+}
+void Writer::streamed(void (*stream)(std::ostream&, const void*), const void* value) {
+  std::ostringstream out;
+  stream(out, value);
+  text_of(*this) += std::move(out).str();
+}
+void Writer::line(Text label) {
+  text_of(*this).append("\n  ").append(view(label)).append(": ");
+}
+
+void MessageStream::capture(Text& names, const Value& value) {
+  // The next name: up to a comma outside brackets and quotes.
+  const std::string_view all = view(names);
+  std::size_t end = 0;
+  int depth = 0;
+  char quote = 0;
+  for (; end < all.size(); ++end) {
+    const char c = all[end];
+    if (quote) {
+      if (c == '\\') {
+        ++end;
+      } else if (c == quote) {
+        quote = 0;
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '(' || c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ')' || c == ']' || c == '}') {
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      break;
+    }
+  }
+  std::string_view name = all.substr(0, std::min(end, all.size()));
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  names = end < all.size() ? Text(all.data() + end + 1, all.size() - end - 1) : Text();
+  out_.line("with");
+  out_.raw(Text(name.data(), name.size()));
+  out_.raw(" := ");
+  value.describe(out_, value.value);
+}
+
+void enter_scope(ScopeNode& node) {
+  node.outer = t_scopes;
+  t_scopes = &node;
+}
+
+void leave_scope(ScopeNode& node) {
+  t_scopes = node.outer;
+}
+
+class PendingFailure {
+ public:
+  std::string message;
+  std::string note;
+  OnFailure on_failure;
+  SourceLocation where;
+};
+
+namespace {
+
+PendingFailure* pending(std::string message, OnFailure on_failure, SourceLocation where) {
+  return new PendingFailure{std::move(message), {}, on_failure, where};
+}
+
+std::string call_text(Text expression) {
+  return expression.empty() ? std::string("the call") : "`" + std::string(view(expression)) + "`";
 }
 
 }  // namespace
 
-const char* operator_text(Comparison comparison) {
-  switch (comparison) {
-    case Comparison::Equal:
-      return "==";
-    case Comparison::NotEqual:
-      return "!=";
-    case Comparison::Less:
-      return "<";
-    case Comparison::LessEqual:
-      return "<=";
-    case Comparison::Greater:
-      return ">";
-    case Comparison::GreaterEqual:
-      return ">=";
-  }
-  return "?";
+void add_note(PendingFailure& pending, void (*write)(MessageStream&, const void*),
+              const void* part) {
+  StringWriter writer;
+  MessageStream stream(writer);
+  write(stream, part);
+  pending.note += writer.text;
 }
 
-void conclude_failed(const Outcome& outcome, std::string_view expression, OnFailure on_failure,
-                     SourceLocation where) {
-  std::string message = "check failed: ";
-  message.append(expression);
-  if (outcome.op)
-    message.append("\n  left: ").append(outcome.left).append("\n right: ").append(outcome.right);
-  conclude_with(std::move(message), on_failure, where);
+void commit(PendingFailure* pending) {
+  const std::unique_ptr<PendingFailure> owned(pending);
+  std::string message = std::move(owned->message);
+  if (!owned->note.empty()) message.append("\n  note: ").append(owned->note);
+  switch (owned->on_failure) {
+    case OnFailure::Stop:
+      // A check whose message threw: the case is stopping already.
+      if (std::uncaught_exceptions() == 0) fail(message, owned->where);
+      add_failure(message, owned->where);
+      return;
+    case OnFailure::Continue:
+      add_failure(message, owned->where);
+      return;
+    case OnFailure::Warn:
+      add_warning(message, owned->where);
+      return;
+  }
+}
+
+PendingFailure* check_failed(const CheckSite& site) {
+  return pending("check failed: " + std::string(view(site.expression)), site.on_failure,
+                 site.where);
+}
+
+PendingFailure* comparison_failed(const CheckSite& site, Comparison, const Value& left,
+                                  const Value& right) {
+  StringWriter writer;
+  writer.text = "check failed: ";
+  writer.text.append(view(site.expression)).append("\n  left: ");
+  left.describe(writer, left.value);
+  writer.text.append("\n right: ");
+  right.describe(writer, right.value);
+  return pending(std::move(writer.text), site.on_failure, site.where);
+}
+
+void require_failed(Text step, const Value& error, SourceLocation where) {
+  StringWriter writer;
+  writer.text.assign(view(step)).append(": ");
+  error.describe(writer, error.value);
+  fail(writer.text, where);
+}
+
+PendingFailure* throws_failed(bool threw_other, const std::type_info& expected, Text expression,
+                              OnFailure on_failure, SourceLocation where) {
+  std::string message = "check failed: " + call_text(expression) + " throws ";
+  message.append(type_name(expected)).append("\n  it threw ");
+  message.append(threw_other ? describe_current_exception() : std::string("nothing"));
+  return pending(std::move(message), on_failure, where);
+}
+
+PendingFailure* nothrow_failed(Text expression, OnFailure on_failure, SourceLocation where) {
+  return pending("check failed: " + call_text(expression) + " throws nothing\n  it threw " +
+                     describe_current_exception(),
+                 on_failure, where);
 }
 
 std::string type_name(const std::type_info& type) {
@@ -209,60 +367,62 @@ std::string describe_current_exception() {
   return text;
 }
 
-void report_throws(bool threw_other, std::string_view expected_type, std::string_view expression,
-                   OnFailure on_failure, SourceLocation where) {
-  std::string message = "check failed: " + call_text(expression) + " throws ";
-  message.append(expected_type).append("\n  it threw ");
-  message.append(threw_other ? describe_current_exception() : std::string("nothing"));
-  conclude_with(std::move(message), on_failure, where);
-}
-
-void report_nothrow(std::string_view expression, OnFailure on_failure, SourceLocation where) {
-  conclude_with("check failed: " + call_text(expression) + " throws nothing\n  it threw " +
-                    describe_current_exception(),
-                on_failure, where);
-}
-
-std::string describe_floating(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-std::string describe_floating(long double value) {
-  char buffer[128];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-std::string describe_character(char32_t value, bool byte) {
-  const bool scalar = value < 0xD800 || (value > 0xDFFF && value <= 0x10FFFF);
-  if (!byte && !scalar) return std::to_string(static_cast<std::uint32_t>(value));
-  std::string text;
-  if (byte) {
-    text.push_back(static_cast<char>(value));
-  } else {
-    diagnostic::utf8::append(text, value);
-  }
-  std::string quoted = diagnostic::quote(text);
-  // 'a' rather than "a": a character, not a text.
-  quoted.front() = '\'';
-  quoted.back() = '\'';
-  return quoted + " (" + std::to_string(static_cast<std::uint32_t>(value)) + ")";
-}
-
-std::string describe_pointer(const void* pointer) {
-  if (!pointer) return "nullptr";
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%p", pointer);
-  return buffer;
-}
-
-std::string placeholder(std::size_t size) {
-  return "(" + std::to_string(size) + "-byte object)";
-}
-
 }  // namespace detail
+
+std::string with_context(std::string message) {
+  std::vector<const detail::ScopeNode*> scopes;
+  for (const detail::ScopeNode* node = detail::t_scopes; node; node = node->outer) {
+    scopes.push_back(node);
+  }
+  if (!scopes.empty()) {
+    detail::StringWriter writer;
+    detail::MessageStream stream(writer);
+    for (auto node = scopes.rbegin(); node != scopes.rend(); ++node) {
+      if (!(*node)->capture) writer.line("info");
+      (*node)->write(stream, (*node)->closure);
+    }
+    message += writer.text;
+  }
+  if (CaseRecorder* recorder = current_recorder(); recorder && recorder->subcases) {
+    message += subcase_context(*recorder->subcases);
+  }
+  return message;
+}
+
+void fail(Text message, SourceLocation where) {
+  throw CheckFailure{with_context(std::string(detail::view(message))), where};
+}
+
+void add_failure(Text message, SourceLocation where) {
+  std::string text = with_context(std::string(detail::view(message)));
+  if (CaseRecorder* recorder = current_recorder()) {
+    recorder->failures.push_back({std::move(text), where});
+    if (const auto observer = failure_observer()) observer(recorder->failures.back(), false);
+    return;
+  }
+  // No case to record it for: losing the failure would let a broken case pass.
+  record_stray_failure({std::move(text), where});
+}
+
+void add_warning(Text message, SourceLocation where) {
+  std::string text = with_context(std::string(detail::view(message)));
+  if (CaseRecorder* recorder = current_recorder()) {
+    recorder->warnings.push_back({std::move(text), where});
+    return;
+  }
+  show_failure({std::move(text), where}, "warning: a check warned on a thread that runs no case");
+}
+
+void skip(Text reason, SourceLocation where) {
+  if (!current_recorder()) fail("skip() was called on a thread that runs no case", where);
+  throw SkipCase{std::string(detail::view(reason))};
+}
+
+std::string mismatch_message(std::string_view actual_form, std::string_view expected_form) {
+  std::string message = "assertion `left == right` failed\n  left: ";
+  message.append(actual_form).append("\n right: ").append(expected_form);
+  return message;
+}
 
 std::vector<std::string_view> path_components(std::string_view path) {
   std::vector<std::string_view> components;

@@ -257,6 +257,7 @@ EndedRun finish_ended_run(RunRecord& record, Reports& reports,
   summary.failed = record.failed.load(relaxed);
   summary.ignored = record.ignored.load(relaxed);
   summary.interrupted = record.interrupted.load(relaxed);
+  summary.skipped = record.skipped.load(relaxed);
   summary.filtered_out = filtered_out;
   const std::string how = how_it_ended(end, signal);
   std::size_t running = 0;
@@ -284,7 +285,7 @@ EndedRun finish_ended_run(RunRecord& record, Reports& reports,
     ++running;
   }
   const std::uint64_t counted =
-      summary.passed + summary.failed + summary.ignored + summary.interrupted;
+      summary.passed + summary.failed + summary.ignored + summary.interrupted + summary.skipped;
   summary.not_run = static_cast<std::size_t>(runs > counted ? runs - counted : 0);
   summary.signal = stopped_by;
   summary.seconds = seconds(record.started.load(relaxed));

@@ -80,10 +80,18 @@ bool xml_can_carry(const Piece& piece) {
 }  // namespace
 
 std::string terminal_text(std::string_view text, LineBreaks line_breaks) {
-  const auto plain = [&](char c) { return plain_ascii(c, line_breaks); };
-  if (std::all_of(text.begin(), text.end(), plain)) return std::string(text);
   std::string out;
-  out.reserve(text.size());
+  append_terminal_text(out, text, line_breaks);
+  return out;
+}
+
+void append_terminal_text(std::string& out, std::string_view text, LineBreaks line_breaks) {
+  const auto plain = [&](char c) { return plain_ascii(c, line_breaks); };
+  if (std::all_of(text.begin(), text.end(), plain)) {
+    out.append(text);
+    return;
+  }
+  out.reserve(out.size() + text.size());
   diagnostic::utf8::for_each(text, [&](const Piece& piece) {
     if (piece.bytes.size() == 1 && plain(piece.bytes.front())) {
       out.push_back(piece.bytes.front());
@@ -92,7 +100,6 @@ std::string terminal_text(std::string_view text, LineBreaks line_breaks) {
       out.append(diagnostic::escaped(piece.bytes));
     }
   });
-  return out;
 }
 
 std::string json_string(std::string_view text) {

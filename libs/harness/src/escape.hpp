@@ -22,6 +22,9 @@ enum class LineBreaks { Escape, Keep };
 // errors (\u{1b}, \r, \0, \xFF), so that no text can move the cursor, retitle
 // the window, ring the bell or reorder what follows it.
 std::string terminal_text(std::string_view text, LineBreaks line_breaks = LineBreaks::Escape);
+// The same, added to `out`.
+void append_terminal_text(std::string& out, std::string_view text,
+                          LineBreaks line_breaks = LineBreaks::Escape);
 
 // A JSON string literal, quotes included: what the rule escapes as \uXXXX
 // (a surrogate pair beyond U+FFFF). Bytes outside valid UTF-8 become U+FFFD.

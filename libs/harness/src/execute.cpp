@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 
+#include "subcase.hpp"
 #include "vennastrel/harness/check.hpp"
 
 namespace vennastrel::harness {
@@ -33,31 +34,50 @@ void observed(std::vector<Failure>& failures, Failure failure) {
   CaseRecorder recorder;
   {
     const RecordingScope scope(recorder);
-    try {
-      if (descriptor.function_with_data) {
-        descriptor.function_with_data(descriptor.data);
-      } else {
-        descriptor.function();
+    // Once for each path through the case's subcases; once, for a case of none.
+    for (bool again = true; again;) {
+      try {
+        if (descriptor.function_with_data) {
+          descriptor.function_with_data(descriptor.data);
+        } else {
+          descriptor.function();
+        }
+      } catch (const CheckFailure& failure) {
+        observed(recorder.failures, {failure.message, failure.where});
+      } catch (const SkipCase& skip) {
+        ending.skipped = true;
+        ending.skip_reason = skip.reason;
+      } catch (const std::exception& exception) {
+        observed(recorder.failures,
+                 {std::string("the case ended with an exception: ") + exception.what() +
+                      (recorder.subcases ? subcase_context(*recorder.subcases) : std::string()),
+                  std::nullopt});
+        ending.kind = FailureKind::Exception;
+      } catch (...) {
+        observed(recorder.failures,
+                 {"the case ended with an exception of unknown type" +
+                      (recorder.subcases ? subcase_context(*recorder.subcases) : std::string()),
+                  std::nullopt});
+        ending.kind = FailureKind::Exception;
       }
-    } catch (const CheckFailure& failure) {
-      observed(recorder.failures, {failure.message, failure.where});
-    } catch (const std::exception& exception) {
-      observed(
-          recorder.failures,
-          {std::string("the case ended with an exception: ") + exception.what(), std::nullopt});
-      ending.kind = FailureKind::Exception;
-    } catch (...) {
-      observed(recorder.failures,
-               {"the case ended with an exception of unknown type", std::nullopt});
-      ending.kind = FailureKind::Exception;
+      auto* subcases = recorder.subcases.get();
+      again = subcases && !ending.skipped && !subcases->finished() && subcases->progressed();
+      if (again) subcases->start_run();
     }
   }
   ending.failures = std::move(recorder.failures);
+  ending.warnings = std::move(recorder.warnings);
   return ending;
 }
 
 [[gnu::always_inline]] inline void judge_into(CaseResult& result, const CaseDescriptor& descriptor,
                                               Ending& ending) {
+  result.warnings = std::move(ending.warnings);
+  if (ending.skipped && !ending.failed()) {
+    result.outcome = Outcome::Skipped;
+    result.message = std::move(ending.skip_reason);
+    return;
+  }
   if (descriptor.expect_failure == ExpectFailure::No) {
     if (ending.failed()) {
       result.outcome = Outcome::Failed;

@@ -11,8 +11,9 @@
 
 namespace vennastrel::harness {
 
-// Interrupted: still running when a signal ended the run.
-enum class Outcome { Passed, Failed, Ignored, Interrupted };
+// Interrupted: still running when a signal ended the run. Skipped: the case
+// called skip() before any failure.
+enum class Outcome { Passed, Failed, Ignored, Interrupted, Skipped };
 
 // How a failed case failed: a check stopped it, it escaped with another
 // exception, it ran past the time limit, or (run in a process of its own)
@@ -23,8 +24,9 @@ struct CaseResult {
   std::size_t index = 0;  // in the registry
   Outcome outcome = Outcome::Passed;
   FailureKind failure = FailureKind::Check;
-  std::string message;            // why it was ignored or interrupted
+  std::string message;            // why it was ignored, interrupted or skipped
   std::vector<Failure> failures;  // a failed case's, in the order they happened
+  std::vector<Failure> warnings;  // of its non-failing checks, passed or failed
   double seconds = 0;
 };
 
@@ -32,7 +34,10 @@ struct CaseResult {
 // failure it recorded, then the one that stopped it, if any.
 struct Ending {
   std::vector<Failure> failures;
+  std::vector<Failure> warnings;
   FailureKind kind = FailureKind::Check;
+  bool skipped = false;  // by skip(), with the reason
+  std::string skip_reason;
   bool failed() const { return !failures.empty(); }
 };
 

@@ -145,6 +145,8 @@ std::string encode(const CaseResult& result) {
   put_text(out, result.message);
   put_number(out, result.failures.size());
   for (const auto& failure : result.failures) put_failure(out, failure);
+  put_number(out, result.warnings.size());
+  for (const auto& warning : result.warnings) put_failure(out, warning);
   return out;
 }
 
@@ -152,15 +154,23 @@ bool decode(std::string_view bytes, CaseResult& result) {
   Reader in(bytes);
   std::uint64_t outcome = 0, failure = 0, count = 0;
   if (!in.number(outcome) || !in.number(failure) || !in.text(result.message) || !in.number(count) ||
-      outcome > 3 || failure > 3 || count > bytes.size()) {
+      outcome > static_cast<std::uint64_t>(Outcome::Skipped) || failure > 3 ||
+      count > bytes.size()) {
     return false;
   }
   result.outcome = static_cast<Outcome>(outcome);
   result.failure = static_cast<FailureKind>(failure);
-  for (std::uint64_t i = 0; i < count; ++i) {
-    Failure f;
-    if (!read_failure(in, f)) return false;
-    result.failures.push_back(std::move(f));
+  const auto read_list = [&](std::vector<Failure>& list, std::uint64_t n) {
+    for (std::uint64_t i = 0; i < n; ++i) {
+      Failure f;
+      if (!read_failure(in, f)) return false;
+      list.push_back(std::move(f));
+    }
+    return true;
+  };
+  if (!read_list(result.failures, count) || !in.number(count) || count > bytes.size() ||
+      !read_list(result.warnings, count)) {
+    return false;
   }
   return in.at_end();
 }
@@ -361,7 +371,9 @@ CaseResult crashed(const CaseDescriptor& descriptor, std::size_t index, Readings
     how = "the case ended its process with status " + std::to_string(code) +
           " before the case returned";
   }
-  Ending ending{std::move(readings.recorded), FailureKind::Crash};
+  Ending ending;
+  ending.failures = std::move(readings.recorded);
+  ending.kind = FailureKind::Crash;
   ending.failures.push_back({std::move(how), std::nullopt});
   return judge(descriptor, index, std::move(ending));
 }
@@ -428,6 +440,8 @@ CaseResult run_isolated(const CaseDescriptor& descriptor, std::size_t index,
     arguments.emplace_back(kRegistryEntryOption);
     arguments.push_back(*registry_entry);
   }
+  for (const auto& subcase : settings.subcases) arguments.push_back("--subcase=" + subcase);
+  if (settings.exact) arguments.emplace_back("--exact");
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

@@ -20,6 +20,8 @@ namespace vennastrel::harness {
 struct IsolationSettings {
   std::string program_name;               // argv[0] of the child
   std::optional<double> timeout_seconds;  // the child is killed after it
+  std::vector<std::string> subcases;      // the run's subcase filters, passed on
+  bool exact = false;
 };
 
 // Runs the case in a child and waits for it. `registry_entry`, for a case

@@ -86,6 +86,13 @@ cli::Command options_command() {
                .action(ArgAction::Append)
                .help_heading(kSelection)
                .help("Leave out the cases that match FILTER; may be repeated"))
+      .arg(Arg("subcase")
+               .long_name("subcase")
+               .value_name("FILTER")
+               .action(ArgAction::Append)
+               .help_heading(kSelection)
+               .help("Enter only the subcases on the path FILTER (\"A/B\": B inside A) and "
+                     "those inside them; may be repeated"))
       .arg(Arg("ignored")
                .long_name("ignored")
                .action(ArgAction::SetTrue)
@@ -261,6 +268,7 @@ fallible::Result<Options, cli::Error> parse_options(const cli::Command& command,
   options.filters = texts("filters");
   options.exact = flag("exact");
   options.skip = texts("skip");
+  options.subcases = texts("subcase");
   options.ignored_only = flag("ignored");
   options.include_ignored = flag("include_ignored");
   options.fail_on_empty = flag("fail_on_empty");

@@ -34,6 +34,7 @@ struct Options {
   std::vector<std::string> filters;
   bool exact = false;
   std::vector<std::string> skip;
+  std::vector<std::string> subcases;  // the subcases to enter; none: every one
   bool ignored_only = false;
   bool include_ignored = false;
   std::optional<Shard> shard;  // none: every selected case

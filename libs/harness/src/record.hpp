@@ -41,6 +41,7 @@ struct RunRecord {
   std::atomic<std::uint64_t> failed{0};
   std::atomic<std::uint64_t> ignored{0};
   std::atomic<std::uint64_t> interrupted{0};
+  std::atomic<std::uint64_t> skipped{0};
   std::atomic<std::int64_t> started{0};  // the run's start, steady-clock ticks
   std::atomic<int> signal{0};            // the SIGINT or SIGTERM that stops the run; 0: none
   // Which case's thread ended the process, when one did so in a way the

@@ -1,6 +1,7 @@
 // The failures the running case has recorded, found through the thread that runs it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +15,25 @@ struct Failure {
   std::optional<SourceLocation> where;
 };
 
+class SubcaseTracker;
+
 struct CaseRecorder {
   std::vector<Failure> failures;
+  std::vector<Failure> warnings;
+  // The paths through the case's subcases, made when the first is met.
+  std::unique_ptr<SubcaseTracker> subcases;
+  CaseRecorder();
+  ~CaseRecorder();
 };
+
+// Thrown by skip(): the case ends, reported as skipped with the reason.
+struct SkipCase {
+  std::string reason;
+};
+
+// The message with what the thread has in scope for it: the messages and
+// captured values of INFO and CAPTURE, and the path of subcases.
+std::string with_context(std::string message);
 
 // The recorder of the case that this thread runs; null on any other thread.
 CaseRecorder*& current_recorder();

@@ -26,4 +26,11 @@ std::optional<std::string> registry_entry(std::span<const CaseDescriptor> cases,
 // built; null otherwise.
 const CaseDescriptor* isolated_registered_case();
 
+namespace detail {
+
+// Gives the descriptor what the marks say.
+void apply(CaseDescriptor& descriptor, std::span<const CaseMark> marks);
+
+}  // namespace detail
+
 }  // namespace vennastrel::harness

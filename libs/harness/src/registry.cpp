@@ -9,6 +9,7 @@
 
 #include "registered.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
+#include "vennastrel/diagnostic/utf8.hpp"
 
 namespace vennastrel::harness {
 namespace {
@@ -48,9 +49,9 @@ std::optional<Entry> parse_entry(std::string_view text) {
 // order nobody chooses; so it is made on first use, and only read once
 // main has begun.
 struct Registry {
-  std::vector<CaseDescriptor> cases;
-  std::vector<detail::TableExpansion> tables;
-  std::deque<std::string> row_names;  // stable storage for the rows' names
+  std::vector<detail::Registration> registrations;
+  std::deque<std::vector<CaseMark>> marks;  // stable storage for the marks of text cases
+  std::deque<std::string> names;            // stable storage for names made at the start
   std::vector<CaseDescriptor> sorted;
   std::vector<Entry> entries;  // of each sorted case
   std::string problem;         // the first refused registration
@@ -64,17 +65,148 @@ Registry& registry() {
 }
 
 // A child of --isolate is started as "PROGRAM --isolated-case INDEX
-// --registry-entry ENTRY"; the C library hands the command line to the
-// functions of .init_array, before main and before any case is built.
+// --registry-entry ENTRY" and what the run passes on; the C library hands
+// the command line to the functions of .init_array, before main and before
+// any case is built.
 void capture_isolated_entry(int argc, char** argv, char**) {
-  if (argc != 5 || std::strcmp(argv[1], "--isolated-case") != 0 ||
-      argv[3] != kRegistryEntryOption) {
+  if (argc < 5 || std::strcmp(argv[1], "--isolated-case") != 0 || argv[3] != kRegistryEntryOption) {
     return;
   }
   registry().only = parse_entry(argv[4]);
 }
 [[gnu::used, gnu::section(".init_array")]] void (*const kCaptureIsolatedEntry)(
     int, char**, char**) = &capture_isolated_entry;
+
+std::string_view view(Text text) {
+  return {text.data(), text.size()};
+}
+
+constexpr CaseSite site_at(const char* file, std::uint32_t line) {
+  return {file, line, 0, line, 0};
+}
+
+// Whether a macro's argument, as written, is a string literal.
+bool is_literal(std::string_view spelling) {
+  if (spelling.starts_with("u8")) spelling.remove_prefix(2);
+  if (spelling.starts_with('R')) spelling.remove_prefix(1);
+  return spelling.starts_with('"');
+}
+
+void append_hex(std::string& out, std::string_view& rest, std::size_t digits) {
+  std::uint32_t value = 0;
+  std::size_t taken = 0;
+  for (; taken < rest.size() && (digits == 0 || taken < digits); ++taken) {
+    const char c = rest[taken];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) break;
+    value = value * 16 + static_cast<std::uint32_t>(digit);
+  }
+  rest.remove_prefix(taken);
+  if (digits == 0) {
+    out.push_back(static_cast<char>(value & 0xFF));  // \x: a byte
+  } else {
+    diagnostic::utf8::append(out, static_cast<char32_t>(value));
+  }
+}
+
+// The text of string literals as the compiler reads them: escapes, raw
+// literals and literals written one after another.
+std::string literal_text(std::string_view spelling) {
+  std::string out;
+  std::string_view rest = spelling;
+  while (!rest.empty()) {
+    if (rest.front() == ' ') {
+      rest.remove_prefix(1);
+      continue;
+    }
+    if (rest.starts_with("u8")) rest.remove_prefix(2);
+    if (rest.starts_with("R\"")) {
+      rest.remove_prefix(2);
+      const auto open = rest.find('(');
+      if (open == std::string_view::npos) break;
+      const std::string close = ")" + std::string(rest.substr(0, open)) + "\"";
+      const auto end = rest.find(close, open + 1);
+      if (end == std::string_view::npos) break;
+      out.append(rest.substr(open + 1, end - open - 1));
+      rest.remove_prefix(end + close.size());
+      continue;
+    }
+    if (!rest.starts_with('"')) break;
+    rest.remove_prefix(1);
+    while (!rest.empty() && rest.front() != '"') {
+      char c = rest.front();
+      rest.remove_prefix(1);
+      if (c != '\\' || rest.empty()) {
+        out.push_back(c);
+        continue;
+      }
+      c = rest.front();
+      rest.remove_prefix(1);
+      // The simple escapes, each letter followed by the character it stands for.
+      static constexpr std::string_view kSimple = "n\nt\tr\ra\ab\bf\fv\v";
+      if (const auto at = kSimple.find(c); at != std::string_view::npos && at % 2 == 0) {
+        out.push_back(kSimple[at + 1]);
+        continue;
+      }
+      switch (c) {
+        case 'x':
+          append_hex(out, rest, 0);
+          break;
+        case 'u':
+          append_hex(out, rest, 4);
+          break;
+        case 'U':
+          append_hex(out, rest, 8);
+          break;
+        default:
+          if (c >= '0' && c <= '7') {
+            int value = c - '0';
+            for (int i = 0; i < 2 && !rest.empty() && rest.front() >= '0' && rest.front() <= '7';
+                 ++i) {
+              value = value * 8 + (rest.front() - '0');
+              rest.remove_prefix(1);
+            }
+            out.push_back(static_cast<char>(value & 0xFF));
+          } else {
+            out.push_back(c);  // \" \' \\ \?
+          }
+      }
+    }
+    if (!rest.empty()) rest.remove_prefix(1);  // the closing quote
+  }
+  return out;
+}
+
+std::string_view part_text(std::string_view spelling, std::string& storage) {
+  if (!is_literal(spelling)) return spelling;
+  storage = literal_text(spelling);
+  return storage;
+}
+
+// The case's name: "SUITE::NAME", or the name alone for a text case outside any suite.
+std::string_view case_name(Registry& r, const detail::Registration& registration) {
+  const auto suite = view(registration.suite);
+  const auto name = view(registration.name);
+  if (registration.spelled) {
+    if (!is_literal(suite) && !is_literal(name)) return view(registration.joined);
+    std::string suite_storage, name_storage;
+    return r.names.emplace_back(std::string(part_text(suite, suite_storage)) +
+                                "::" + std::string(part_text(name, name_storage)));
+  }
+  if (suite.empty()) return name;
+  return r.names.emplace_back(std::string(suite) + "::" + std::string(name));
+}
+
+CaseDescriptor descriptor_of(Registry& r, const detail::Registration& registration) {
+  CaseDescriptor descriptor{.name = case_name(r, registration),
+                            .site = site_at(registration.file, registration.line),
+                            .function = registration.function};
+  detail::apply(descriptor, {registration.marks, registration.mark_count});
+  return descriptor;
+}
 
 struct Keyed {
   CaseDescriptor descriptor;
@@ -83,61 +215,86 @@ struct Keyed {
 
 class Expander final : public detail::RowSink {
  public:
-  Expander(Registry& registry, const detail::TableExpansion& table, std::size_t slot,
+  Expander(Registry& registry, const detail::Registration& table, std::size_t slot,
            std::vector<Keyed>& out)
-      : registry_(registry), table_(table), slot_(slot), out_(out) {}
-  void add_row(std::string label, const void* row, std::uint32_t index) override {
+      : registry_(registry),
+        table_(table),
+        slot_(slot),
+        out_(out),
+        base_(descriptor_of(registry, table)) {}
+  void add_row(Text label, bool labelled, const void* row, std::uint32_t index) override {
     // "suite::name/" names no row: filters and reports could not tell it.
-    if (label.empty() && registry_.problem.empty()) {
+    if (labelled && label.empty() && registry_.problem.empty()) {
       registry_.problem = "the row at position " + std::to_string(index) + " of the table " +
-                          diagnostic::quote(table_.name) + " has an empty label";
+                          diagnostic::quote(base_.name) + " has an empty label";
     }
-    auto& name = registry_.row_names.emplace_back(std::string(table_.name) + "/" + label);
-    CaseDescriptor descriptor{
-        .name = name, .site = table_.site, .function_with_data = table_.run_row, .data = row};
-    for (const auto& mark : table_.marks) detail::apply(descriptor, {mark});
+    const std::string row_name = labelled ? std::string(view(label)) : std::to_string(index);
+    auto& name = registry_.names.emplace_back(std::string(base_.name) + "/" + row_name);
+    CaseDescriptor descriptor = base_;
+    descriptor.name = name;
+    descriptor.function = nullptr;
+    descriptor.function_with_data = table_.run_with_data;
+    descriptor.data = row;
     out_.push_back({descriptor, {.table = true, .slot = slot_, .row = index}});
   }
 
  private:
   Registry& registry_;
-  const detail::TableExpansion& table_;
+  const detail::Registration& table_;
   std::size_t slot_;
   std::vector<Keyed>& out_;
+  CaseDescriptor base_;
 };
 
 // The one case a child of --isolate runs: nothing else is built or sorted.
 void build_only(Registry& r, const Entry& entry) {
   std::vector<Keyed> built;
-  if (entry.table) {
-    if (entry.slot < r.tables.size()) {
-      const auto& table = r.tables[entry.slot];
-      Expander expander(r, table, entry.slot, built);
-      table.expand_one(table.rows, entry.row, expander);
+  if (entry.slot < r.registrations.size()) {
+    const auto& registration = r.registrations[entry.slot];
+    if (entry.table && registration.expand) {
+      Expander expander(r, registration, entry.slot, built);
+      registration.expand(registration, expander, true, entry.row);
+    } else if (!entry.table && !registration.expand) {
+      built.push_back({descriptor_of(r, registration), entry});
     }
-  } else if (entry.slot < r.cases.size()) {
-    built.push_back({r.cases[entry.slot], entry});
   }
   for (const auto& keyed : built) r.sorted.push_back(keyed.descriptor);
 }
 
 void build_all(Registry& r) {
   std::vector<Keyed> all;
-  all.reserve(r.cases.size());
-  for (std::size_t i = 0; i < r.cases.size(); ++i) all.push_back({r.cases[i], {.slot = i}});
-  for (std::size_t i = 0; i < r.tables.size(); ++i) {
-    Expander expander(r, r.tables[i], i, all);
-    r.tables[i].expand(r.tables[i].rows, expander);
+  all.reserve(r.registrations.size());
+  for (std::size_t i = 0; i < r.registrations.size(); ++i) {
+    const auto& registration = r.registrations[i];
+    if (registration.expand) {
+      Expander expander(r, registration, i, all);
+      registration.expand(registration, expander, false, 0);
+    } else {
+      all.push_back({descriptor_of(r, registration), {.slot = i}});
+    }
+  }
+  r.sorted.reserve(all.size());
+  r.entries.reserve(all.size());
+  const auto before = [&all](std::size_t a, std::size_t b) {
+    return all[a].descriptor.name < all[b].descriptor.name;
+  };
+  // Files register their cases in the order they are written, and are
+  // linked in an order of their own: often that is the order of the names
+  // already, which one look confirms.
+  bool sorted = true;
+  for (std::size_t i = 1; i < all.size() && sorted; ++i) sorted = !before(i, i - 1);
+  if (sorted) {
+    for (auto& keyed : all) {
+      r.sorted.push_back(keyed.descriptor);
+      r.entries.push_back(keyed.entry);
+    }
+    return;
   }
   // Stable, so that two cases of one name keep the order of registration
   // and the run can name both; positions are sorted, cheaper to move than cases.
   std::vector<std::size_t> order(all.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&all](std::size_t a, std::size_t b) {
-    return all[a].descriptor.name < all[b].descriptor.name;
-  });
-  r.sorted.reserve(all.size());
-  r.entries.reserve(all.size());
+  std::stable_sort(order.begin(), order.end(), before);
   for (const std::size_t i : order) {
     r.sorted.push_back(all[i].descriptor);
     r.entries.push_back(all[i].entry);
@@ -152,30 +309,55 @@ bool is_registry(const Registry& r, std::span<const CaseDescriptor> cases) {
 
 namespace detail {
 
-void apply(CaseDescriptor& descriptor, std::initializer_list<CaseMark> marks) {
+void apply(CaseDescriptor& descriptor, std::span<const CaseMark> marks) {
   for (const auto& mark : marks) {
     switch (mark.what) {
+      case CaseMark::What::None:
+        break;
       case CaseMark::What::Ignored:
         descriptor.ignored = true;
-        descriptor.ignore_reason = mark.text;
+        descriptor.ignore_reason = view(mark.text);
         break;
       case CaseMark::What::ExpectedToFail:
         descriptor.expect_failure = ExpectFailure::Yes;
-        descriptor.expected_message = mark.text;
+        descriptor.expected_message = view(mark.text);
         break;
       case CaseMark::What::Kind:
         descriptor.kind = mark.kind;
         break;
+      case CaseMark::What::Tags: {
+        const auto tags = view(mark.text);
+        if (tags.find("[.") != std::string_view::npos ||
+            tags.find("[!hide]") != std::string_view::npos) {
+          descriptor.ignored = true;
+        }
+        if (tags.find("[!shouldfail]") != std::string_view::npos) {
+          descriptor.expect_failure = ExpectFailure::Yes;
+        }
+        break;
+      }
     }
   }
 }
 
-void register_case(const CaseDescriptor& descriptor) {
-  registry().cases.push_back(descriptor);
+bool register_case(const Registration& registration) {
+  registry().registrations.push_back(registration);
+  return true;
 }
 
-void register_table(TableExpansion table) {
-  registry().tables.push_back(std::move(table));
+bool register_text_case(Text suite, const char* file, std::uint32_t line, void (*function)(),
+                        const MarkedName& name, std::initializer_list<CaseMark> marks) {
+  Registry& r = registry();
+  auto& kept = r.marks.emplace_back(name.marks, name.marks + name.count);
+  kept.insert(kept.end(), marks.begin(), marks.end());
+  r.registrations.push_back({.suite = suite,
+                             .name = name.name,
+                             .file = file,
+                             .line = line,
+                             .function = function,
+                             .marks = kept.data(),
+                             .mark_count = kept.size()});
+  return true;
 }
 
 }  // namespace detail

@@ -32,6 +32,7 @@ struct Summary {
   std::size_t filtered_out = 0;
   std::size_t not_run = 0;      // left unstarted after a failure with --fail-fast, or a signal
   std::size_t interrupted = 0;  // still running when a signal ended the run
+  std::size_t skipped = 0;      // ended by skip()
   int signal = 0;               // the signal that ended the run; 0: none did
   double seconds = 0;
 };

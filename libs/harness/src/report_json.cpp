@@ -17,6 +17,8 @@ const char* outcome_name(Outcome outcome) {
       return "ignored";
     case Outcome::Interrupted:
       return "interrupted";
+    case Outcome::Skipped:
+      return "skipped";
   }
   return "unknown";
 }
@@ -57,6 +59,16 @@ class JsonReport final : public Report {
       }
       line += "]";
     }
+    if (!result.warnings.empty()) {
+      line += ",\"warnings\":[";
+      for (const auto& warning : result.warnings) {
+        if (&warning != &result.warnings.front()) line += ",";
+        line += "{\"message\":" + json_string(warning.message);
+        if (warning.where) line += ",\"location\":" + json_string(location_text(*warning.where));
+        line += "}";
+      }
+      line += "]";
+    }
     write(line + "}\n");
   }
   void run_finished(const Summary& summary) override {
@@ -74,6 +86,7 @@ class JsonReport final : public Report {
                        ",\"ignored\":" + std::to_string(summary.ignored) +
                        ",\"filtered_out\":" + std::to_string(summary.filtered_out) +
                        ",\"not_run\":" + std::to_string(summary.not_run);
+    if (summary.skipped != 0) line += ",\"skipped\":" + std::to_string(summary.skipped);
     if (summary.signal != 0) {
       line += ",\"interrupted\":" + std::to_string(summary.interrupted) +
               ",\"signal\":" + json_string(signal_name(summary.signal));

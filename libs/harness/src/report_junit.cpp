@@ -30,7 +30,7 @@ class JunitReport final : public Report {
         "tests=\"" + std::to_string(state_.points.load(std::memory_order_relaxed)) +
         "\" failures=\"" + std::to_string(state_.failures.load(std::memory_order_relaxed)) +
         "\" errors=\"" + std::to_string(state_.errors.load(std::memory_order_relaxed)) +
-        "\" skipped=\"" + std::to_string(summary.ignored) + "\" time=\"" +
+        "\" skipped=\"" + std::to_string(summary.ignored + summary.skipped) + "\" time=\"" +
         junit_seconds(summary.seconds) + "\"";
     std::string head = "<testsuites " + counts + ">\n  <testsuite name=\"" + xml_text(suite_) +
                        "\" " + counts + ">\n";
@@ -70,7 +70,7 @@ class JunitReport final : public Report {
       if (failure.where) text += "\nat " + location_text(*failure.where);
     }
     xml += ">\n";
-    if (result.outcome == Outcome::Ignored) {
+    if (result.outcome == Outcome::Ignored || result.outcome == Outcome::Skipped) {
       xml += "      <skipped message=\"" + xml_text(message) + "\"/>\n";
     } else {
       const bool check = result.outcome == Outcome::Failed && result.failure == FailureKind::Check;

@@ -15,6 +15,7 @@ std::string counts_text(const Summary& summary) {
   std::string text = std::to_string(summary.passed) + " passed, " + std::to_string(summary.failed) +
                      " failed, " + std::to_string(summary.ignored) + " ignored, " +
                      std::to_string(summary.filtered_out) + " filtered out";
+  if (summary.skipped > 0) text += ", " + std::to_string(summary.skipped) + " skipped";
   if (summary.interrupted > 0) text += ", " + std::to_string(summary.interrupted) + " interrupted";
   if (summary.not_run > 0) text += ", " + std::to_string(summary.not_run) + " not run";
   return text;
@@ -45,6 +46,7 @@ class HumanReport final : public Report {
 
   void case_finished(const CaseResult& result) override {
     if (result.outcome == Outcome::Failed) keep(failures_, failure_text(result));
+    if (!result.warnings.empty()) keep(failures_, warning_text(result));
     slowest_.add(result);
     const Mark mark = mark_of(result.outcome);
     if (terse_) {
@@ -52,17 +54,28 @@ class HumanReport final : public Report {
       state_.points.fetch_add(1, std::memory_order_relaxed);
       return;
     }
-    std::string line = paint(mark.label, mark.style);
-    line.append(" ").append(terminal_text(name(result.index)));
-    const bool says_why =
-        result.outcome == Outcome::Ignored || result.outcome == Outcome::Interrupted;
+    // One buffer for every line, as the reports are written one case at a
+    // time: a passed case's line allocates nothing.
+    std::string& line = line_;
+    line.clear();
+    if (color_) {
+      line.append(paint(mark.label, mark.style));
+    } else {
+      line.append(mark.label);
+    }
+    line.push_back(' ');
+    append_terminal_text(line, name(result.index));
+    const bool says_why = result.outcome == Outcome::Ignored ||
+                          result.outcome == Outcome::Interrupted ||
+                          result.outcome == Outcome::Skipped;
     if (says_why && !result.message.empty()) {
       line.append(" (").append(terminal_text(result.message)).append(")");
     }
     if (each_ && result.outcome != Outcome::Ignored) {
       line.append(" (").append(case_seconds(result.seconds)).append(" s)");
     }
-    write(line + "\n");
+    line.push_back('\n');
+    write(line);
   }
 
   void run_finished(const Summary& summary) override {
@@ -99,6 +112,8 @@ class HumanReport final : public Report {
         return {"ignored", "i", kYellow};
       case Outcome::Interrupted:
         return {"stopped", "!", kRed};
+      case Outcome::Skipped:
+        return {"skipped", "s", kYellow};
     }
     return {"FAILED ", "F", kRed};
   }
@@ -108,11 +123,18 @@ class HumanReport final : public Report {
     return cli::StyledText().append(style, text).ansi();
   }
 
-  // What the end shows of a failed case.
+  // What the end shows of a failed case, and of the warnings of any case.
   std::string failure_text(const CaseResult& result) const {
-    std::string text = "\nfailure in ";
+    return listed("\nfailure in ", result, result.failures);
+  }
+  std::string warning_text(const CaseResult& result) const {
+    return listed("\nwarnings of ", result, result.warnings);
+  }
+  std::string listed(std::string_view heading, const CaseResult& result,
+                     const std::vector<Failure>& failures) const {
+    std::string text(heading);
     text.append(terminal_text(name(result.index))).append("\n");
-    for (const auto& failure : result.failures) {
+    for (const auto& failure : failures) {
       text.append(terminal_text(failure.message, LineBreaks::Keep)).append("\n");
       if (failure.where) {
         text.append("at ").append(terminal_text(location_text(*failure.where))).append("\n");
@@ -122,6 +144,7 @@ class HumanReport final : public Report {
   }
 
   KeptText failures_;
+  std::string line_;
   bool color_;
   bool terse_;
   bool each_;

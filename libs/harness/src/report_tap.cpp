@@ -32,6 +32,7 @@ class TapReport final : public Report {
         write("ok " + point + "\n  ---\n" + duration + "  ...\n");
         return;
       case Outcome::Ignored:
+      case Outcome::Skipped:
         write("ok " + point + " # SKIP" +
               (result.message.empty() ? "" : " " + tap_text(result.message)) + "\n");
         return;

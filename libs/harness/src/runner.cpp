@@ -31,6 +31,7 @@
 #include "scheduler.hpp"
 #include "selection.hpp"
 #include "shard.hpp"
+#include "subcase.hpp"
 #include "supervisor.hpp"
 #include "vennastrel/cli/entry.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
@@ -288,6 +289,7 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
     return report_harness_error(context, options.color, message);
   };
   // The parent has looked at the registry: the child runs its case at once.
+  set_subcase_filters(options.subcases, options.exact);
   if (options.isolated_case) return {run_as_isolated_child(cases, *options.isolated_case)};
   if (const auto problem = registration_problem(cases); !problem.empty()) return {error(problem)};
   if (auto problem = naming_problem(cases); !problem.empty()) return {error(problem)};
@@ -416,7 +418,8 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   settings.fail_fast = options.fail_fast;
   settings.run_ignored = options.ignored_only || options.include_ignored;
   if (options.isolate) {
-    settings.isolation = IsolationSettings{options.program_path, options.timeout_seconds};
+    settings.isolation = IsolationSettings{options.program_path, options.timeout_seconds,
+                                           options.subcases, options.exact};
   }
   settings.warn = [&](const std::string& line) { write_all(context.err, line); };
   settings.record = &record;

@@ -67,6 +67,9 @@ void count(Pool& pool, const CaseResult& result) {
     case Outcome::Interrupted:
       counted(summary.interrupted, record.interrupted);
       break;
+    case Outcome::Skipped:
+      counted(summary.skipped, record.skipped);
+      break;
   }
   pool.reports->case_finished(result);
 }

@@ -111,7 +111,7 @@ namespace {
 std::atomic<int> g_labels_read{0};
 struct CountedLabel {
   const char* text;
-  operator std::string_view() const {
+  operator const char*() const {
     ++g_labels_read;
     return text;
   }
@@ -128,4 +128,20 @@ HARNESS_TABLE(isolation, builds_only_its_own_row, kCounted, row) {
   HARNESS_CHECK(harness::registered_cases().size() == 1u);
   HARNESS_CHECK(g_labels_read.load() == 1);
   HARNESS_CHECK(row.label.text[0] != '\0');
+}
+
+// A skip and a warning come back from the case's process.
+HARNESS_TEST(isolation, written_skips_and_warns) {
+  HARNESS_WARN(1 == 2);
+  harness::skip("later");
+}
+
+// The run's subcase filters reach the case's process: with --subcase b it passes.
+HARNESS_TEST(isolation, written_subcases) {
+  HARNESS_SUBCASE("a") {
+    HARNESS_CHECK(1 == 2);
+  }
+  HARNESS_SUBCASE("b") {
+    HARNESS_CHECK(2 == 2);
+  }
 }

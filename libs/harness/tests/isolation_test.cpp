@@ -137,10 +137,29 @@ TEST(Isolate, EachWayOfEndingTheProcessFailsOnlyItsCase) {
            "\nfailure in isolation::fails_two_checks\ncheck failed: 1 + 1 == 3\n"
            "  left: 2\n right: 3\nat libs/harness/tests/isolation_sample.cpp:",
            "check failed: 2 + 2 == 5\n  left: 4\n right: 5\nat libs/harness/tests/",
-           "7 passed, 8 failed, 0 ignored, 2 filtered out",
+           "7 passed, 9 failed, 0 ignored, 2 filtered out, 1 skipped",
        }) {
     EXPECT_TRUE(has(r.out, part)) << part << "\nin:\n" << r.out;
   }
+}
+
+// What the case's process ran with and what it gave back: the subcase
+// filters, a skip and its warnings.
+TEST(Isolate, SkipsWarningsAndSubcaseFiltersCrossToTheCaseProcess) {
+  const auto r = run_sample({"--isolate", "--exact", "isolation::written_skips_and_warns"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* part : {"skipped isolation::written_skips_and_warns (later)\n",
+                           "\nwarnings of isolation::written_skips_and_warns\n"
+                           "check failed: 1 == 2\n  left: 1\n right: 2\nat "}) {
+    EXPECT_TRUE(has(r.out, part)) << part << "\nin:\n" << r.out;
+  }
+  const auto all = run_sample({"--isolate", "--exact", "isolation::written_subcases"});
+  EXPECT_EQ(all.status, 101) << all.out;
+  EXPECT_TRUE(has(all.out, "check failed: 1 == 2\n  left: 1\n right: 2\n  subcase: a\n"))
+      << all.out;
+  const auto filtered =
+      run_sample({"--isolate", "--subcase", "b", "--exact", "isolation::written_subcases"});
+  EXPECT_EQ(filtered.status, 0) << filtered.out;
 }
 
 TEST(Isolate, AHungCaseIsKilledAtItsTimeLimit) {

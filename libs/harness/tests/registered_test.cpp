@@ -2,6 +2,7 @@
 // failures in order with both sides, fixtures and table rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -31,13 +32,32 @@ std::string failures_of(const std::string& filter) {
 TEST(RegisteredCases, AreSortedByNameWithTableRowsExpanded) {
   std::vector<std::string> names;
   for (const auto& c : harness::registered_cases()) names.emplace_back(c.name);
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "checks::name_exceptions", "checks::pass_quietly",
-                       "checks::report_every_failure_in_order", "checks::show_both_sides",
-                       "fixtures::run_around_a_failing_case", "marks::fail_as_expected",
-                       "marks::ignored_with_a_reason", "tables::double/one", "tables::double/wrong",
-                       "tables::double/zero", "tables::positive/0", "tables::positive/1"}));
-  const auto& first = harness::registered_cases().front();
+  EXPECT_EQ(names, (std::vector<std::string>{"a case named by a sentence",
+                                             "checks::name_exceptions",
+                                             "checks::pass_quietly",
+                                             "checks::report_every_failure_in_order",
+                                             "checks::show_both_sides",
+                                             "fixtures::run_around_a_failing_case",
+                                             "marks::fail_as_expected",
+                                             "marks::ignored_with_a_reason",
+                                             "tables::double/one",
+                                             "tables::double/wrong",
+                                             "tables::double/zero",
+                                             "tables::positive/0",
+                                             "tables::positive/1",
+                                             "written::a \"quoted\" name\t\u00e9",
+                                             "written::adds messages to checks",
+                                             "written::fails before it skips",
+                                             "written::hidden by its tags",
+                                             "written::ignored by its mark",
+                                             "written::names the subcase of a failure",
+                                             "written::runs each subcase path once",
+                                             "written::shows what is in scope",
+                                             "written::skips without a network",
+                                             "written::warns and passes"}));
+  const auto& first = *std::find_if(
+      harness::registered_cases().begin(), harness::registered_cases().end(),
+      [](const harness::CaseDescriptor& c) { return c.name == "checks::name_exceptions"; });
   EXPECT_EQ(first.site.file, "libs/harness/tests/registered_samples.cpp");
   EXPECT_GT(first.site.start_line, 0u);
 }
@@ -108,11 +128,11 @@ TEST(Tables, EachRowIsACaseSelectedByItsName) {
                            "ok      tables::double/zero\n"}) {
     EXPECT_NE(all.out.find(line), std::string::npos) << all.out;
   }
-  EXPECT_NE(all.out.find("2 passed, 1 failed, 0 ignored, 9 filtered out"), std::string::npos)
+  EXPECT_NE(all.out.find("2 passed, 1 failed, 0 ignored, 20 filtered out"), std::string::npos)
       << all.out;
   const auto one = run(harness::registered_cases(), {"--exact", "tables::double/one"});
   EXPECT_EQ(one.status, 0) << one.out;
-  EXPECT_NE(one.out.find("1 passed, 0 failed, 0 ignored, 11 filtered out"), std::string::npos)
+  EXPECT_NE(one.out.find("1 passed, 0 failed, 0 ignored, 22 filtered out"), std::string::npos)
       << one.out;
 }
 
@@ -158,6 +178,143 @@ TEST(Registry, NamesThatCannotBeSelectedStopTheRun) {
       EXPECT_EQ(r.out, "");
     }
   }
+}
+
+// Names as sentences, in a suite or none, and a quoted name read as the
+// compiler reads the literal: each selected whole, escaped in the reports.
+TEST(WrittenCases, AreNamedByTheirTexts) {
+  for (const char* name : {"a case named by a sentence", "written::warns and passes",
+                           "written::a \"quoted\" name\t\u00e9"}) {
+    const auto r = run(harness::registered_cases(), {"--exact", name});
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.out;
+    EXPECT_NE(r.out.find("1 passed, 0 failed, 0 ignored, 22 filtered out"), std::string::npos)
+        << name << "\n"
+        << r.out;
+  }
+  const auto json = run(harness::registered_cases(),
+                        {"--format", "json", "--exact", "written::a \"quoted\" name\t\u00e9"});
+  EXPECT_NE(json.out.find("\"name\":\"written::a \\\"quoted\\\" name\\t\u00e9\""),
+            std::string::npos)
+      << json.out;
+}
+
+TEST(WrittenCases, MarksInTheNameOrAsTagsApply) {
+  const auto r = run(harness::registered_cases(), {"written::hidden", "written::ignored"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("ignored written::hidden by its tags\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ignored written::ignored by its mark (not today)\n"), std::string::npos)
+      << r.out;
+}
+
+// Every path to an innermost subcase runs once with the code around it; a
+// filter is a path, "B/B2", entering the subcases on its way and inside it.
+TEST(Subcases, EachLeafPathRunsOnceAndFiltersSelectPaths) {
+  struct Row {
+    std::vector<std::string> arguments;
+    std::vector<std::string> events;
+  };
+  const std::vector<std::string> all = {"set up", "A",  "torn down", "set up",
+                                        "B",      "B1", "torn down", "set up",
+                                        "B",      "B2", "torn down"};
+  const Row rows[] = {
+      {{}, all},
+      {{"--subcase", "B/B2"}, {"set up", "B", "B2", "torn down"}},
+      {{"--subcase", "B"}, {"set up", "B", "B1", "torn down", "set up", "B", "B2", "torn down"}},
+      {{"--subcase", "A", "--subcase", "B2"}, {"set up", "A", "torn down"}},
+      {{"--exact", "--subcase", "B/B"}, {"set up", "B", "torn down"}},
+      {{"--subcase", "none"}, {"set up", "torn down"}},
+  };
+  for (const auto& row : rows) {
+    registered_samples::events().clear();
+    std::vector<std::string> arguments = row.arguments;
+    if (std::find(arguments.begin(), arguments.end(), "--exact") == arguments.end()) {
+      arguments.emplace_back("--exact");
+    }
+    arguments.emplace_back("written::runs each subcase path once");
+    const auto r = run(harness::registered_cases(), arguments);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(registered_samples::events(), row.events) << ::testing::PrintToString(row.arguments);
+  }
+}
+
+// A failure names its subcase's path; a fatal one, or an exception, ends
+// that path alone, and the subcases after it still run.
+TEST(Subcases, AFailureNamesItsPathAndStopsOnlyIt) {
+  registered_samples::events().clear();
+  EXPECT_EQ(failures_of("written::names the subcase of a failure"),
+            "failure in written::names the subcase of a failure\n"
+            "check failed: 1 == 2\n  left: 1\n right: 2\n  subcase: outer / checks\n"
+            "at libs/harness/tests/written_samples.cpp:59\n"
+            "check failed: 2 == 3\n  left: 2\n right: 3\n  subcase: outer / stops\n"
+            "at libs/harness/tests/written_samples.cpp:62\n"
+            "the case ended with an exception: boom\n  subcase: outer / throws\n");
+  EXPECT_EQ(registered_samples::events(), std::vector<std::string>{"after"});
+}
+
+// A message given with << is shown with a failed check alone, written only
+// then; a fatal check stops the case after its message is added.
+TEST(Messages, AreAddedToTheFailedCheck) {
+  registered_samples::events().clear();
+  EXPECT_EQ(failures_of("written::adds messages to checks"),
+            "failure in written::adds messages to checks\n"
+            "check failed: width == 4\n  left: 3\n right: 4\n  note: the width of abc is 3\n"
+            "at libs/harness/tests/written_samples.cpp:77\n"
+            "check failed: width > 5\n  left: 3\n right: 5\n  note: too narrow: 3!\n"
+            "at libs/harness/tests/written_samples.cpp:79\n"
+            "check failed: width < 0\n  left: 3\n right: 0\n  note: stops here\n"
+            "at libs/harness/tests/written_samples.cpp:80\n");
+  EXPECT_TRUE(registered_samples::events().empty());
+}
+
+TEST(Messages, InScopeAreShownWithEachFailureWhileTheScopeLasts) {
+  EXPECT_EQ(failures_of("written::shows what is in scope"),
+            "failure in written::shows what is in scope\n"
+            "check failed: row == 8\n  left: 7\n right: 8\n  info: reading a.txt\n"
+            "  with: row := 7\n  with: row + 1 := 8\n"
+            "at libs/harness/tests/written_samples.cpp:90\n"
+            "check failed: row == 9\n  left: 7\n right: 9\n  info: reading a.txt\n"
+            "at libs/harness/tests/written_samples.cpp:92\n");
+}
+
+// skip() reports the case as skipped with its reason, in every report,
+// unless it failed before; a skipped case fails no run.
+TEST(Skips, ReportTheCaseSkippedWithItsReason) {
+  const auto r = run(harness::registered_cases(),
+                     {"--test-threads", "1", "written::skips", "written::fails before"});
+  EXPECT_EQ(r.status, 101) << r.out;
+  for (const char* part : {"skipped written::skips without a network (no network)\n",
+                           "FAILED  written::fails before it skips\n",
+                           "0 passed, 1 failed, 0 ignored, 21 filtered out, 1 skipped"}) {
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << "\nin:\n" << r.out;
+  }
+  const auto tap = run(harness::registered_cases(),
+                       {"--format", "tap", "--exact", "written::skips without a network"});
+  EXPECT_EQ(tap.status, 0) << tap.out;
+  EXPECT_NE(tap.out.find("ok 1 - written::skips without a network # SKIP no network\n"),
+            std::string::npos)
+      << tap.out;
+  const auto json = run(harness::registered_cases(),
+                        {"--format", "json", "--exact", "written::skips without a network"});
+  EXPECT_NE(json.out.find("\"outcome\":\"skipped\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"skipped\":1"), std::string::npos) << json.out;
+}
+
+// A failed warning is shown with its case, which passes.
+TEST(Warnings, AreShownAndLetTheCasePass) {
+  const auto r = run(harness::registered_cases(), {"--exact", "written::warns and passes"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("ok      written::warns and passes\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nwarnings of written::warns and passes\n"
+                       "check failed: 1 == 2\n  left: 1\n right: 2\n  note: only a warning\nat "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("check failed: !(true)\nat "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("2 == 2"), std::string::npos) << r.out;
+  const auto json = run(harness::registered_cases(),
+                        {"--format", "json", "--exact", "written::warns and passes"});
+  EXPECT_NE(json.out.find("\"outcome\":\"passed\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"warnings\":[{\"message\":\"check failed: 1 == 2"), std::string::npos)
+      << json.out;
 }
 
 }  // namespace

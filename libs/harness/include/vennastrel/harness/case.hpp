@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
-namespace vennastrel::harness {
+#include "vennastrel/harness/harness.hpp"
 
-enum class CaseKind { Unit, Integration, Documentation, Unclassified };
+namespace vennastrel::harness {
 
 enum class ExpectFailure {
   No,   // the case passes by returning
