@@ -266,6 +266,11 @@ def main():
         for _, item in sections[header]:
             for piece in item.split("`")[1::2]:
                 mentioned |= set(IDENTIFIER.findall(piece))
+        # A macro's long spelling is documented by its short one, as the guide
+        # says every macro has both.
+        short_prefix = f"{arguments.library.upper()}_"
+        mentioned |= {"VENNASTREL_" + m[len(short_prefix):] for m in mentioned
+                      if m.startswith(short_prefix)}
         for name in sorted(names):
             if name.split("::")[-1] not in mentioned:
                 problems.append(f"{arguments.doc}: {header} declares {name}, which its reference does not name")
