@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "vennastrel/tools/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 
 namespace cli = vennastrel::cli;
 namespace diagnostic = vennastrel::diagnostic;

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "vennastrel/tools/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 
 namespace diagnostic = vennastrel::diagnostic;
 

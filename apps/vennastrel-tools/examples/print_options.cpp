@@ -1,8 +1,8 @@
 // The shape of the stripping engine's own entry: the front end declares,
 // parses and converts the command line, and the engine receives the options
 // record. This engine only prints the record, in its diagnostic form.
-#include "vennastrel/tools/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/form.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 
 namespace cli = vennastrel::cli;
 namespace diagnostic = vennastrel::diagnostic;

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "vennastrel/tools/dat2krv.hpp"
 #include "vennastrel/diagnostic/form.hpp"
+#include "vennastrel/tools/dat2krv.hpp"
 #include "vennastrel/tools/error.hpp"
 
 namespace diagnostic = vennastrel::diagnostic;

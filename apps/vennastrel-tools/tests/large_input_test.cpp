@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "vennastrel/tools/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/quote.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 
 namespace cli = vennastrel::cli;
 namespace diagnostic = vennastrel::diagnostic;

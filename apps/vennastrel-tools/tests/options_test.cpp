@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "vennastrel/tools/dat2krv_front.hpp"
 #include "vennastrel/diagnostic/form.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 
 namespace diagnostic = vennastrel::diagnostic;
 

@@ -16,7 +16,7 @@
 #include "recorder.hpp"
 #include "subcase.hpp"
 #include "vennastrel/diagnostic/utf8.hpp"
-#include "vennastrel/harness/runner.hpp"
+#include "vennastrel/harness/case.hpp"
 
 namespace vennastrel::harness {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "vennastrel/tools/dat2krv_front.hpp"
 #include "vennastrel/harness/case.hpp"
 #include "vennastrel/harness/check.hpp"
+#include "vennastrel/tools/dat2krv_front.hpp"
 
 namespace cli = vennastrel::cli;
 namespace harness = vennastrel::harness;

@@ -92,11 +92,9 @@ struct AssetArgs {
 AssetArgs declare(cli::Command& command) {
   command.version("0.1.0").about("Writes the shell completions and the manual page of dat2krv");
   AssetArgs args{
-      .kind = command.arg<std::string>(cli::Arg("kind")
-                                           .value_name("KIND")
-                                           .required()
-                                           .possible_values(kinds())
-                                           .help("What to write")),
+      .kind = command.arg<std::string>(
+          cli::Arg("kind").value_name("KIND").required().possible_values(kinds()).help(
+              "What to write")),
       .output = command.arg<std::string>(
           cli::Arg("output").short_name(U'o').long_name("output").value_name("FILE").help(
               "Write to FILE instead of standard output; \"-\" is standard output")),
@@ -151,8 +149,8 @@ fallible::Result<std::string, std::string> asset_text(std::string_view kind,
 }
 
 int write_assets(const AssetArgs& args, cli::Matches& matches, const cli::Output& output) {
-  const auto text = asset_text(*matches.get(args.kind), *matches.get(args.program),
-                               matches.get(args.date));
+  const auto text =
+      asset_text(*matches.get(args.kind), *matches.get(args.program), matches.get(args.date));
   if (!text) {
     std::fprintf(output.err, "error: %s\n", text.error().c_str());
     return cli::kExitUsageError;

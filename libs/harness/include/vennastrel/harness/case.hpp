@@ -10,6 +10,10 @@
 
 namespace vennastrel::harness {
 
+// The status of a run that failed, and of a process a failed check ends
+// where no case is running.
+inline constexpr int kFailureStatus = 101;
+
 enum class ExpectFailure {
   No,   // the case passes by returning
   Yes,  // the case passes only by failing; with expected_message, by failing with it

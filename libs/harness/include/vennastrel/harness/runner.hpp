@@ -11,8 +11,6 @@
 
 namespace vennastrel::harness {
 
-inline constexpr int kFailureStatus = 101;
-
 // Where the run writes and what it knows of its surroundings.
 struct RunContext {
   std::FILE* out = stdout;

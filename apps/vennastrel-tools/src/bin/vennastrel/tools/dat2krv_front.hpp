@@ -14,9 +14,9 @@
 
 #include "vennastrel/cli/cli.hpp"
 #include "vennastrel/cli/value_parsers.hpp"
+#include "vennastrel/fallible/result.hpp"
 #include "vennastrel/tools/dat2krv.hpp"
 #include "vennastrel/tools/error.hpp"
-#include "vennastrel/fallible/result.hpp"
 
 namespace dat2krv {
 
