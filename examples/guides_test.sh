@@ -101,6 +101,12 @@ for guide in "$source_dir"/docs/*.md; do
     fi
   done <"$guide"
   expect "$name: its blocks all end" "$fence" ""
-  expect "$name: quotes code and runs commands" "$((quotes > 0 && consoles > 0))" 1
+  # A library's guide (one with a reference) shows its code at work; any
+  # other page, such as the map of the code, quotes at least some code.
+  if grep -qx '## Reference' "$guide"; then
+    expect "$name: quotes code and runs commands" "$((quotes > 0 && consoles > 0))" 1
+  else
+    expect "$name: quotes code" "$((quotes > 0 || consoles > 0))" 1
+  fi
 done
 finish

@@ -62,6 +62,7 @@ struct Action {
 };
 
 // One row for each ArgAction, in the order of its values.
+// [actions]
 inline constexpr Action kActions[] = {
     {ArgAction::Set, "Set", 1, false, false, false, Shows::Nothing, nullptr},
     {ArgAction::Append, "Append", 1, true, true, false, Shows::Nothing, nullptr},
@@ -70,6 +71,7 @@ inline constexpr Action kActions[] = {
     {ArgAction::Help, "Help", 0, false, false, false, Shows::Help, nullptr},
     {ArgAction::Version, "Version", 0, false, false, false, Shows::Version, nullptr},
 };
+// [actions]
 
 constexpr bool rows_in_order() {
   for (std::size_t i = 0; i < std::size(kActions); ++i) {
