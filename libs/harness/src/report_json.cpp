@@ -49,28 +49,26 @@ class JsonReport final : public Report {
     const std::string& message = first ? first->message : result.message;
     line += message.empty() ? "null" : json_string(message);
     if (first && first->where) line += ",\"location\":" + json_string(location_text(*first->where));
-    if (first) {
-      line += ",\"failures\":[";
-      for (const auto& failure : result.failures) {
-        if (&failure != first) line += ",";
-        line += "{\"message\":" + json_string(failure.message);
-        if (failure.where) line += ",\"location\":" + json_string(location_text(*failure.where));
-        line += "}";
-      }
-      line += "]";
-    }
-    if (!result.warnings.empty()) {
-      line += ",\"warnings\":[";
-      for (const auto& warning : result.warnings) {
-        if (&warning != &result.warnings.front()) line += ",";
-        line += "{\"message\":" + json_string(warning.message);
-        if (warning.where) line += ",\"location\":" + json_string(location_text(*warning.where));
-        line += "}";
-      }
-      line += "]";
-    }
+    if (first) append_list(line, "failures", result.failures);
+    if (!result.warnings.empty()) append_list(line, "warnings", result.warnings);
     write(line + "}\n");
   }
+
+ private:
+  // "KEY":[{"message":...,"location":...},...]
+  static void append_list(std::string& line, std::string_view key,
+                          const std::vector<Failure>& failures) {
+    line.append(",\"").append(key).append("\":[");
+    for (const auto& failure : failures) {
+      if (&failure != &failures.front()) line += ",";
+      line += "{\"message\":" + json_string(failure.message);
+      if (failure.where) line += ",\"location\":" + json_string(location_text(*failure.where));
+      line += "}";
+    }
+    line += "]";
+  }
+
+ public:
   void run_finished(const Summary& summary) override {
     if (const auto slowest = slowest_.take(); !slowest.empty()) {
       std::string line = "{\"event\":\"slowest\",\"cases\":[";
