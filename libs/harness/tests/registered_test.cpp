@@ -247,7 +247,8 @@ TEST(Subcases, AFailureNamesItsPathAndStopsOnlyIt) {
             "at libs/harness/tests/written_samples.cpp:59\n"
             "check failed: 2 == 3\n  left: 2\n right: 3\n  subcase: outer / stops\n"
             "at libs/harness/tests/written_samples.cpp:62\n"
-            "the case ended with an exception: boom\n  subcase: outer / throws\n");
+            "the case ended with an exception: std::runtime_error: boom\n"
+            "  subcase: outer / throws\n");
   EXPECT_EQ(registered_samples::events(), std::vector<std::string>{"after"});
 }
 
