@@ -348,6 +348,27 @@ PendingFailure* nothrow_failed(Text expression, OnFailure on_failure, SourceLoca
                  on_failure, where);
 }
 
+PendingFailure* thrown_message_failed(bool threw, Text message, Text expression,
+                                      OnFailure on_failure, SourceLocation where) {
+  std::string text = "check failed: " + call_text(expression) + " throws with the message " +
+                     diagnostic::quote(view(message)) + "\n  it threw ";
+  if (!threw) return pending(text + "nothing", on_failure, where);
+  try {
+    throw;
+  } catch (const std::exception& exception) {
+    const char* what = exception.what();
+    if (what && view(message) == what) return nullptr;
+    // Quoted, as the expected message is: a difference in spaces or
+    // invisible characters shows.
+    text.append(type_name(typeid(exception)))
+        .append(": ")
+        .append(diagnostic::quote(what ? what : ""));
+  } catch (...) {
+    text += describe_current_exception();
+  }
+  return pending(std::move(text), on_failure, where);
+}
+
 std::string type_name(const std::type_info& type) {
   int status = 0;
   const std::unique_ptr<char, decltype(&std::free)> demangled(

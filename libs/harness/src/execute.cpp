@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <typeinfo>
 
 #include "subcase.hpp"
 #include "vennastrel/harness/check.hpp"
@@ -48,14 +49,17 @@ void observed(std::vector<Failure>& failures, Failure failure) {
         ending.skipped = true;
         ending.skip_reason = skip.reason;
       } catch (const std::exception& exception) {
+        // By its dynamic type, as "std::out_of_range: ...": a message alone
+        // often does not say which of the calls below the case threw it.
         observed(recorder.failures,
-                 {std::string("the case ended with an exception: ") + exception.what() +
+                 {"the case ended with an exception: " + detail::type_name(typeid(exception)) +
+                      ": " + exception.what() +
                       (recorder.subcases ? subcase_context(*recorder.subcases) : std::string()),
                   std::nullopt});
         ending.kind = FailureKind::Exception;
       } catch (...) {
         observed(recorder.failures,
-                 {"the case ended with an exception of unknown type" +
+                 {"the case ended with an exception: " + detail::describe_current_exception() +
                       (recorder.subcases ? subcase_context(*recorder.subcases) : std::string()),
                   std::nullopt});
         ending.kind = FailureKind::Exception;

@@ -47,6 +47,7 @@ TEST(RegisteredCases, AreSortedByNameWithTableRowsExpanded) {
                                              "tables::positive/1",
                                              "written::a \"quoted\" name\t\u00e9",
                                              "written::adds messages to checks",
+                                             "written::checks what is thrown",
                                              "written::fails before it skips",
                                              "written::hidden by its tags",
                                              "written::ignored by its mark",
@@ -128,11 +129,11 @@ TEST(Tables, EachRowIsACaseSelectedByItsName) {
                            "ok      tables::double/zero\n"}) {
     EXPECT_NE(all.out.find(line), std::string::npos) << all.out;
   }
-  EXPECT_NE(all.out.find("2 passed, 1 failed, 0 ignored, 20 filtered out"), std::string::npos)
+  EXPECT_NE(all.out.find("2 passed, 1 failed, 0 ignored, 21 filtered out"), std::string::npos)
       << all.out;
   const auto one = run(harness::registered_cases(), {"--exact", "tables::double/one"});
   EXPECT_EQ(one.status, 0) << one.out;
-  EXPECT_NE(one.out.find("1 passed, 0 failed, 0 ignored, 22 filtered out"), std::string::npos)
+  EXPECT_NE(one.out.find("1 passed, 0 failed, 0 ignored, 23 filtered out"), std::string::npos)
       << one.out;
 }
 
@@ -187,7 +188,7 @@ TEST(WrittenCases, AreNamedByTheirTexts) {
                            "written::a \"quoted\" name\t\u00e9"}) {
     const auto r = run(harness::registered_cases(), {"--exact", name});
     EXPECT_EQ(r.status, 0) << name << "\n" << r.out;
-    EXPECT_NE(r.out.find("1 passed, 0 failed, 0 ignored, 22 filtered out"), std::string::npos)
+    EXPECT_NE(r.out.find("1 passed, 0 failed, 0 ignored, 23 filtered out"), std::string::npos)
         << name << "\n"
         << r.out;
   }
@@ -247,8 +248,34 @@ TEST(Subcases, AFailureNamesItsPathAndStopsOnlyIt) {
             "at libs/harness/tests/written_samples.cpp:59\n"
             "check failed: 2 == 3\n  left: 2\n right: 3\n  subcase: outer / stops\n"
             "at libs/harness/tests/written_samples.cpp:62\n"
-            "the case ended with an exception: boom\n  subcase: outer / throws\n");
+            "the case ended with an exception: std::runtime_error: boom\n"
+            "  subcase: outer / throws\n");
   EXPECT_EQ(registered_samples::events(), std::vector<std::string>{"after"});
+}
+
+// A check of what is thrown passes for the type or one derived from it, and
+// for a std::exception whose what() is the text; a failure names what was
+// thrown instead, or that nothing was; a fatal one stops the case, and a
+// warning lets it go on.
+TEST(Exceptions, AreCheckedByTypeAndMessage) {
+  registered_samples::events().clear();
+  EXPECT_EQ(failures_of("written::checks what is thrown"),
+            "failure in written::checks what is thrown\n"
+            "check failed: `parse_port(\"0\")` throws with the message \"port 0 is too low\"\n"
+            "  it threw std::out_of_range: \"port 0 is out of range\"\n"
+            "at libs/harness/tests/written_samples.cpp:125\n"
+            "check failed: `parse_port(\"x\")` throws std::out_of_range\n"
+            "  it threw std::invalid_argument: stoi\n"
+            "at libs/harness/tests/written_samples.cpp:126\n"
+            "check failed: `parse_port(\"80\")` throws with the message \"port 80 is taken\"\n"
+            "  it threw nothing\n  note: as root\n"
+            "at libs/harness/tests/written_samples.cpp:127\n"
+            "check failed: `parse_port(\"443\")` throws std::exception\n  it threw nothing\n"
+            "at libs/harness/tests/written_samples.cpp:129\n"
+            "\nwarnings of written::checks what is thrown\n"
+            "check failed: `throw 7` throws with the message \"seven\"\n  it threw int\n"
+            "at libs/harness/tests/written_samples.cpp:128\n");
+  EXPECT_TRUE(registered_samples::events().empty());
 }
 
 // A message given with << is shown with a failed check alone, written only
@@ -284,7 +311,7 @@ TEST(Skips, ReportTheCaseSkippedWithItsReason) {
   EXPECT_EQ(r.status, 101) << r.out;
   for (const char* part : {"skipped written::skips without a network (no network)\n",
                            "FAILED  written::fails before it skips\n",
-                           "0 passed, 1 failed, 0 ignored, 21 filtered out, 1 skipped"}) {
+                           "0 passed, 1 failed, 0 ignored, 22 filtered out, 1 skipped"}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\nin:\n" << r.out;
   }
   const auto tap = run(harness::registered_cases(),

@@ -91,7 +91,7 @@ ok 6 SKIP samples::is_ignored
 ok 7 samples::passes
 ok 8 samples::reads_as_plain \u{5c}\u{23}skip \u{23} TODO \u{5c}\u{5c} \u{7b}
 not ok 9 samples::throws
-  message "the case ended with an exception: disk <full> & \"gone\""
+  message "the case ended with an exception: std::runtime_error: disk <full> & \"gone\""
 ok 10 SKIP samples::waits_for_a_signal
 plan 10, 4 failed
 TAP
@@ -174,7 +174,7 @@ expect "junit: what XML can carry, as references" \
 expect "junit: each case keeps its file and line" \
   "$(q 'count(//testcase[not(@file) or not(@line)])')" 0
 expect "junit: error for an exception" "$(q 'string(//testcase[@name="throws"]/error/@message)')" \
-  'the case ended with an exception: disk <full> & "gone"'
+  'the case ended with an exception: std::runtime_error: disk <full> & "gone"'
 expect "junit: skipped element" "$(q 'string(//testcase[@name="is_ignored"]/skipped/@message)')" \
   'needs <network> & "time"'
 expect "junit: expected failure passes" "$(q 'count(//testcase[@name="fails_as_expected"]/*)')" 0

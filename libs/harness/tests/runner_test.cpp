@@ -284,7 +284,7 @@ TEST(Runner, ReportsEachOutcomeFailuresAndSummary) {
       << r.out;
   EXPECT_TRUE(has(r.out,
                   "failure in samples::throws_runtime_error\n"
-                  "the case ended with an exception: disk on fire\n"))
+                  "the case ended with an exception: std::runtime_error: disk on fire\n"))
       << r.out;
   EXPECT_TRUE(
       has(r.out, "\nresult: FAILED; 1 passed, 2 failed, 1 ignored, 0 filtered out; finished in "))
@@ -388,7 +388,7 @@ TEST(Runner, UnknownExceptionsAndMissingFunctions) {
   const std::vector<CaseDescriptor> cases{HARNESS_ENTRY(samples, throws_int), no_function};
   const auto r = run(cases, {"--test-threads", "1"});
   EXPECT_EQ(r.status, 101);
-  EXPECT_TRUE(has(r.out, "the case ended with an exception of unknown type\n")) << r.out;
+  EXPECT_TRUE(has(r.out, "the case ended with an exception: int\n")) << r.out;
   EXPECT_TRUE(has(r.out, "the case has no function to run\n")) << r.out;
 }
 
@@ -805,7 +805,7 @@ TEST(Runner, ReportsEscapeWhatCasesWrite) {
       {"pretty",
        "\\u{1b}[31mred \\u{1b}]0;title\\u{7} nul\\0 csi\\u{9b} fffe\\u{fffe} bad\\xFF end"
        " \\u{202e}\\u{200b}\\u{feff}\\u{e0041}\nline two\n"},
-      {"pretty", "the case ended with an exception: \\u{1b}[31mred "},
+      {"pretty", "the case ended with an exception: std::runtime_error: \\u{1b}[31mred "},
       {"pretty", "ignored samples::never_runs (\\u{1b}[31mred "},
       {"tap", "not ok 1 - samples::fails \\u{1b}[2J\\u{7}\n"},
       {"tap",

@@ -1,6 +1,6 @@
 // Cases written as people write them, with the one header a case file
 // includes: names as sentences, subcases, messages on checks, what is in
-// scope, skips and warnings.
+// scope, what is thrown, skips and warnings.
 #include <stdexcept>
 #include <string>
 
@@ -112,4 +112,23 @@ HARNESS_TEST_SUITE("written") {
   }
 
   // [warnings]
+  // [exceptions]
+  HARNESS_TEST_CASE("checks what is thrown") {
+    const auto parse_port = [](const std::string& text) {
+      const int port = std::stoi(text);
+      if (port < 1 || port > 65535) throw std::out_of_range("port " + text + " is out of range");
+      return port;
+    };
+    HARNESS_CHECK_THROWS_AS(parse_port("70000"), std::out_of_range);
+    HARNESS_CHECK_THROWS_AS(parse_port("70000"), std::logic_error);  // a base of it
+    HARNESS_CHECK_THROWS_WITH(parse_port("70000"), "port 70000 is out of range");
+    HARNESS_CHECK_THROWS_WITH(parse_port("0"), "port 0 is too low");
+    HARNESS_CHECK_THROWS_AS(parse_port("x"), std::out_of_range);
+    HARNESS_CHECK_THROWS_WITH(parse_port("80"), "port 80 is taken") << "as root";
+    HARNESS_WARN_THROWS_WITH(throw 7, "seven");
+    HARNESS_REQUIRE_THROWS_AS(parse_port("443"), std::exception);
+    log("not reached");
+  }
+
+  // [exceptions]
 }  // HARNESS_TEST_SUITE("written")

@@ -634,6 +634,11 @@ CheckResult conclude(const Operand<L>& operand, const CheckSite& site) {
 PendingFailure* throws_failed(bool threw_other, const std::type_info& expected, Text expression,
                               OnFailure on_failure, SourceLocation where);
 PendingFailure* nothrow_failed(Text expression, OnFailure on_failure, SourceLocation where);
+// Called where the exception is being handled, or with `threw` false where
+// nothing was thrown: none when a std::exception was thrown whose what() is
+// `message`, else the failure that names what was thrown instead.
+PendingFailure* thrown_message_failed(bool threw, Text message, Text expression,
+                                      OnFailure on_failure, SourceLocation where);
 
 // A message or captured values in scope: shown with every failure of this
 // thread while the scope lasts, innermost last.
@@ -738,6 +743,21 @@ CheckResult check_throws(Callable&& callable, OnFailure on_failure = OnFailure::
     return CheckResult(detail::throws_failed(true, typeid(E), expression, on_failure, where));
   }
   return CheckResult(detail::throws_failed(false, typeid(E), expression, on_failure, where));
+}
+
+// Checks that calling `callable` throws a std::exception whose what() is
+// `message`; otherwise the failure names what happened instead.
+template <typename Callable>
+CheckResult check_throws_with(Callable&& callable, Text message,
+                              OnFailure on_failure = OnFailure::Continue,
+                              SourceLocation where = SourceLocation::current(),
+                              Text expression = {}) {
+  try {
+    static_cast<Callable&&>(callable)();
+  } catch (...) {
+    return CheckResult(detail::thrown_message_failed(true, message, expression, on_failure, where));
+  }
+  return CheckResult(detail::thrown_message_failed(false, message, expression, on_failure, where));
 }
 
 // Checks that calling `callable` throws nothing; a failure names the
@@ -845,12 +865,36 @@ inline constexpr ::vennastrel::harness::detail::SuiteName vennastrel_harness_cur
   ::vennastrel::harness::check_nothrow(                                           \
       [&] { (void)(__VA_ARGS__); }, ::vennastrel::harness::OnFailure::on_failure, \
       ::vennastrel::harness::SourceLocation::current(), #__VA_ARGS__)
+// The same, the expression first: it throws an exception of the type that
+// follows, or of one derived from it. The type may hold commas.
+#define VENNASTREL_HARNESS_DETAIL_THROWS_AS(on_failure, expression, ...)         \
+  ::vennastrel::harness::check_throws<__VA_ARGS__>(                              \
+      [&] { (void)(expression); }, ::vennastrel::harness::OnFailure::on_failure, \
+      ::vennastrel::harness::SourceLocation::current(), #expression)
+// Checks that the expression throws a std::exception whose what() is the
+// text that follows.
+#define VENNASTREL_HARNESS_DETAIL_THROWS_WITH(on_failure, expression, ...)                      \
+  ::vennastrel::harness::check_throws_with(                                                     \
+      [&] { (void)(expression); }, (__VA_ARGS__), ::vennastrel::harness::OnFailure::on_failure, \
+      ::vennastrel::harness::SourceLocation::current(), #expression)
 #define VENNASTREL_CHECK_THROWS(E, ...) VENNASTREL_HARNESS_DETAIL_THROWS(Continue, E, __VA_ARGS__)
 #define VENNASTREL_REQUIRE_THROWS(E, ...) VENNASTREL_HARNESS_DETAIL_THROWS(Stop, E, __VA_ARGS__)
 #define VENNASTREL_WARN_THROWS(E, ...) VENNASTREL_HARNESS_DETAIL_THROWS(Warn, E, __VA_ARGS__)
 #define VENNASTREL_CHECK_NOTHROW(...) VENNASTREL_HARNESS_DETAIL_NOTHROW(Continue, __VA_ARGS__)
 #define VENNASTREL_REQUIRE_NOTHROW(...) VENNASTREL_HARNESS_DETAIL_NOTHROW(Stop, __VA_ARGS__)
 #define VENNASTREL_WARN_NOTHROW(...) VENNASTREL_HARNESS_DETAIL_NOTHROW(Warn, __VA_ARGS__)
+#define VENNASTREL_CHECK_THROWS_AS(expression, ...) \
+  VENNASTREL_HARNESS_DETAIL_THROWS_AS(Continue, expression, __VA_ARGS__)
+#define VENNASTREL_REQUIRE_THROWS_AS(expression, ...) \
+  VENNASTREL_HARNESS_DETAIL_THROWS_AS(Stop, expression, __VA_ARGS__)
+#define VENNASTREL_WARN_THROWS_AS(expression, ...) \
+  VENNASTREL_HARNESS_DETAIL_THROWS_AS(Warn, expression, __VA_ARGS__)
+#define VENNASTREL_CHECK_THROWS_WITH(expression, ...) \
+  VENNASTREL_HARNESS_DETAIL_THROWS_WITH(Continue, expression, __VA_ARGS__)
+#define VENNASTREL_REQUIRE_THROWS_WITH(expression, ...) \
+  VENNASTREL_HARNESS_DETAIL_THROWS_WITH(Stop, expression, __VA_ARGS__)
+#define VENNASTREL_WARN_THROWS_WITH(expression, ...) \
+  VENNASTREL_HARNESS_DETAIL_THROWS_WITH(Warn, expression, __VA_ARGS__)
 
 // Stops the case with "assertion failed: " and the condition as written.
 #define VENNASTREL_ASSERT(condition) \
@@ -1078,6 +1122,12 @@ bool text_case(Text suite, const char* file, std::uint32_t line, void (*function
 #define HARNESS_CHECK_THROWS VENNASTREL_CHECK_THROWS
 #define HARNESS_REQUIRE_THROWS VENNASTREL_REQUIRE_THROWS
 #define HARNESS_WARN_THROWS VENNASTREL_WARN_THROWS
+#define HARNESS_CHECK_THROWS_AS VENNASTREL_CHECK_THROWS_AS
+#define HARNESS_REQUIRE_THROWS_AS VENNASTREL_REQUIRE_THROWS_AS
+#define HARNESS_WARN_THROWS_AS VENNASTREL_WARN_THROWS_AS
+#define HARNESS_CHECK_THROWS_WITH VENNASTREL_CHECK_THROWS_WITH
+#define HARNESS_REQUIRE_THROWS_WITH VENNASTREL_REQUIRE_THROWS_WITH
+#define HARNESS_WARN_THROWS_WITH VENNASTREL_WARN_THROWS_WITH
 #define HARNESS_CHECK_NOTHROW VENNASTREL_CHECK_NOTHROW
 #define HARNESS_REQUIRE_NOTHROW VENNASTREL_REQUIRE_NOTHROW
 #define HARNESS_WARN_NOTHROW VENNASTREL_WARN_NOTHROW
