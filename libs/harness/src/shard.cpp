@@ -33,7 +33,10 @@ cli::ValueParser shard_parser() {
 
 fallible::Result<std::optional<Shard>, cli::Error> shard_from_environment(
     const ShardSetting& setting) {
-  const auto& [variables, index, count] = setting;
+  // Named, not bound: a lambda below refers to them.
+  const ShardVariables* variables = setting.variables;
+  const std::string_view index = setting.index;
+  const std::string_view count = setting.count;
   if (index.empty() && count.empty()) return std::optional<Shard>();
   const auto missing = [](const char* set, const char* unset) {
     return fallible::fail(cli::Error::bare(
