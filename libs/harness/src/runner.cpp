@@ -282,8 +282,57 @@ struct OwnedFd {
   }
 };
 
+// A file that exists while the run does: created before the first case, and
+// removed when the run ends as it should, but left when a case ends the
+// process, so that whoever started it sees that it ended early.
+class PrematureExitFile {
+ public:
+  PrematureExitFile() = default;
+  PrematureExitFile(const PrematureExitFile&) = delete;
+  PrematureExitFile& operator=(const PrematureExitFile&) = delete;
+  ~PrematureExitFile() {
+    if (!path_.empty() && !keep_) ::unlink(path_.c_str());
+  }
+  // 0, or why the file could not be made.
+  int create(const std::string& path) {
+    if (path.empty()) return 0;
+    if (const int e = touch(path)) return e;
+    path_ = path;
+    return 0;
+  }
+  void keep() { keep_ = true; }
+
+  // Creates `path` if it does not exist; 0, or errno.
+  static int touch(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+  }
+
+ private:
+  std::string path_;
+  bool keep_ = false;
+};
+
+// What the runner that started the executable asks through the environment,
+// where the command line does not say otherwise: the filter, and the JUnit
+// report's file.
+void apply_runner_environment(Options& options, const RunContext& context) {
+  if (options.filters.empty() && !context.test_only.empty()) {
+    options.filters.push_back(context.test_only);
+  }
+  const ReportFormat* junit = find_report_format("junit");
+  const bool junit_named =
+      std::any_of(options.files.begin(), options.files.end(),
+                  [&](const FileReport& file) { return file.format == junit; });
+  if (junit && !junit_named && !context.xml_output_file.empty()) {
+    options.files.push_back({junit, context.xml_output_file});
+  }
+}
+
 RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command& command,
-                      const Options& options, const RunContext& context,
+                      Options options, const RunContext& context,
                       const std::shared_ptr<Shared>& shared, ProcessRun* process) {
   const auto error = [&](std::string_view message) {
     return report_harness_error(context, options.color, message);
@@ -293,6 +342,7 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   if (options.isolated_case) return {run_as_isolated_child(cases, *options.isolated_case)};
   if (const auto problem = registration_problem(cases); !problem.empty()) return {error(problem)};
   if (auto problem = naming_problem(cases); !problem.empty()) return {error(problem)};
+  apply_runner_environment(options, context);
   Selection selection = select(cases, options);
   if (selection.indices.empty() && options.fail_on_empty) {
     return {error(empty_selection_text(cases, options))};
@@ -304,7 +354,11 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
   // only when the line names none.
   std::optional<Shard> shard = options.shard;
   if (!shard) {
-    auto from_environment = shard_from_environment(context.shard_index, context.total_shards);
+    const ShardSetting settings[] = {
+        {&kHarnessShardVariables, context.shard_index, context.total_shards},
+        {&kTestShardVariables, context.test_shard_index, context.test_total_shards},
+        {&kGtestShardVariables, context.gtest_shard_index, context.gtest_total_shards}};
+    auto from_environment = shard_from_environment(settings);
     if (!from_environment) {
       cli::report(from_environment.error(), command,
                   {context.out, context.err, context.out_color, context.err_color},
@@ -317,6 +371,13 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
     auto part = shard_of(selection.indices, *shard);
     selection.filtered_out += selection.indices.size() - part.size();
     selection.indices = std::move(part);
+  }
+  // Tells the runner that the executable shards as it was asked to.
+  if (!context.shard_status_file.empty()) {
+    if (const int e = PrematureExitFile::touch(context.shard_status_file)) {
+      return {error("could not touch the shard status file " +
+                    diagnostic::quote(context.shard_status_file) + ": " + reason(e))};
+    }
   }
 
   if (options.list) {
@@ -336,6 +397,12 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
     cli::report(too_many, command, {context.out, context.err, context.out_color, context.err_color},
                 options.program_name);
     return {kFailureStatus};
+  }
+
+  PrematureExitFile premature_exit;
+  if (const int e = premature_exit.create(context.premature_exit_file)) {
+    return {error("could not create the premature exit file " +
+                  diagnostic::quote(context.premature_exit_file) + ": " + reason(e))};
   }
 
   RunInfo info;
@@ -439,6 +506,7 @@ RunOutcome run_parsed(std::span<const CaseDescriptor> cases, const cli::Command&
         }
         return {status != 0 ? status : status_of(end)};
       }
+      premature_exit.keep();
       const auto ended =
           finish_ended_run(record, reports, cases, runs, selection.filtered_out, end);
       if (ended.running == 0 && record.signal.load() == 0) {
@@ -510,7 +578,7 @@ RunOutcome run_with(std::span<const CaseDescriptor> cases, std::span<const std::
                       {context.out, context.err, context.out_color, context.err_color});
       return {status == cli::kExitSuccess ? 0 : kFailureStatus};
     }
-    return run_parsed(cases, command, *parsed, context, shared, process);
+    return run_parsed(cases, command, std::move(*parsed), context, shared, process);
   } catch (const std::bad_alloc&) {
     // The cases still running, if any, are abandoned by the scheduler.
     return {report_harness_error(context, diagnostic::ColorChoice::Auto,
@@ -558,8 +626,18 @@ RunContext process_context() {
   context.out_color = diagnostic::ColorEnvironment::of(stdout);
   context.err_color = diagnostic::ColorEnvironment::of(stderr);
   context.processors = std::max(1u, std::thread::hardware_concurrency());
-  for (auto [variable, value] : {std::pair{kShardIndexVariable, &context.shard_index},
-                                 std::pair{kTotalShardsVariable, &context.total_shards}}) {
+  for (auto [variable, value] : {
+           std::pair{kShardIndexVariable, &context.shard_index},
+           std::pair{kTotalShardsVariable, &context.total_shards},
+           std::pair{kTestShardVariables.index, &context.test_shard_index},
+           std::pair{kTestShardVariables.count, &context.test_total_shards},
+           std::pair{kGtestShardVariables.index, &context.gtest_shard_index},
+           std::pair{kGtestShardVariables.count, &context.gtest_total_shards},
+           std::pair{"TEST_SHARD_STATUS_FILE", &context.shard_status_file},
+           std::pair{"XML_OUTPUT_FILE", &context.xml_output_file},
+           std::pair{"TESTBRIDGE_TEST_ONLY", &context.test_only},
+           std::pair{"TEST_PREMATURE_EXIT_FILE", &context.premature_exit_file},
+       }) {
     if (const char* set = std::getenv(variable)) *value = set;
   }
   return context;

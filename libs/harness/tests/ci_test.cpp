@@ -2,8 +2,11 @@
 // shard of the cases, and the cases' times.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -196,6 +199,171 @@ TEST(Shard, BadEnvironmentIsAnErrorInTheParsersForm) {
                          (missing ? "\n\nUsage: runner [OPTIONS] [FILTER]..." : "") +
                          "\n\nFor more information, try '--help'.\n");
   }
+}
+
+// A folder of the test's own for the files a runner names, removed after it.
+struct Scratch {
+  Scratch() { std::filesystem::create_directories(path); }
+  ~Scratch() { std::filesystem::remove_all(path); }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("harness-ci-" + std::to_string(::getpid()) + "-" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The cases a JUnit report names, as "classname::name".
+std::vector<std::string> junit_cases(const std::string& xml) {
+  std::vector<std::string> names;
+  const std::string open = "<testcase classname=\"";
+  for (auto at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+    const auto classname_end = xml.find('"', at + open.size());
+    const auto name_at = xml.find("name=\"", classname_end) + 6;
+    names.push_back(xml.substr(at + open.size(), classname_end - at - open.size()) +
+                    "::" + xml.substr(name_at, xml.find('"', name_at) - name_at));
+  }
+  return names;
+}
+
+// As a test runner starts one process a shard: the index from 0, a status file
+// to touch, the JUnit report's file and a file that lasts while the run does.
+TEST(RunnerProtocol, TheShardsRunEveryCaseOnceAndWriteTheirFiles) {
+  for (const bool gtest_names : {false, true}) {
+    for (const std::size_t count : {1u, 2u, 3u, 7u}) {
+      std::multiset<std::string> ran;
+      for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE((gtest_names ? "GTEST_ " : "TEST_ ") + std::to_string(i) + " of " +
+                     std::to_string(count));
+        const Scratch scratch;
+        auto context = harness_test::test_context();
+        (gtest_names ? context.gtest_shard_index : context.test_shard_index) = std::to_string(i);
+        (gtest_names ? context.gtest_total_shards : context.test_total_shards) =
+            std::to_string(count);
+        context.shard_status_file = scratch.file("status");
+        context.xml_output_file = scratch.file("test.xml");
+        context.premature_exit_file = scratch.file("premature");
+        const auto r = run(kCases, {"--include-ignored"}, context);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(std::filesystem::exists(context.shard_status_file));
+        // A run that ends as it should removes the file.
+        EXPECT_FALSE(std::filesystem::exists(context.premature_exit_file));
+        const auto xml = file_text(context.xml_output_file);
+        EXPECT_TRUE(xml.ends_with("</testsuites>\n")) << xml;
+        for (auto& name : junit_cases(xml)) ran.insert(std::move(name));
+      }
+      std::multiset<std::string> every;
+      for (const auto& c : kCases) every.emplace(c.name);
+      EXPECT_EQ(ran, every) << count << " shards";
+    }
+  }
+}
+
+harness::RunContext shard_environment(const char* harness_pair, const char* test_pair,
+                                      const char* gtest_pair) {
+  auto context = harness_test::test_context();
+  const auto set = [](const char* pair, std::string& index, std::string& total) {
+    const std::string_view text(pair);
+    if (text.empty()) return;
+    index = text.substr(0, text.find('/'));
+    total = text.substr(text.find('/') + 1);
+  };
+  set(harness_pair, context.shard_index, context.total_shards);
+  set(test_pair, context.test_shard_index, context.test_total_shards);
+  set(gtest_pair, context.gtest_shard_index, context.gtest_total_shards);
+  return context;
+}
+
+TEST(RunnerProtocol, TheLineThenHarnessThenTestThenGtestPairsNameTheShard) {
+  const std::vector<std::string> first{"ci_samples::c1", "ci_samples::c3", "ci_samples::c5"};
+  const std::vector<std::string> second{"ci_samples::c2", "ci_samples::c4"};
+  EXPECT_EQ(listed({}, shard_environment("", "1/2", "")), second);
+  EXPECT_EQ(listed({}, shard_environment("", "", "0/2")), first);
+  // Pairs that agree, each in its own numbering.
+  EXPECT_EQ(listed({}, shard_environment("2/2", "1/2", "1/2")), second);
+  // The line wins over every pair, even wrong or disagreeing ones.
+  EXPECT_EQ(listed({"--shard", "1/2"}, shard_environment("2/2", "x/2", "0/3")), first);
+}
+
+TEST(RunnerProtocol, BadOrDisagreeingPairsAreErrorsInTheParsersForm) {
+  struct Row {
+    const char* harness_pair;
+    const char* test_pair;
+    const char* gtest_pair;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"", "2/2", "",
+       "invalid value \"2/2\" for 'TEST_SHARD_INDEX/TEST_TOTAL_SHARDS': the index is beyond the "
+       "total; the shards are 0 to 1"},
+      {"", "", "-1/2",
+       "invalid value \"-1/2\" for 'GTEST_SHARD_INDEX/GTEST_TOTAL_SHARDS': in the index: too "
+       "small; the minimum is 0 shards"},
+      {"", "0/0", "",
+       "invalid value \"0/0\" for 'TEST_SHARD_INDEX/TEST_TOTAL_SHARDS': in the total: too "
+       "small; the minimum is 1 shard"},
+      // A wrong pair is an error even where an earlier pair names the shard.
+      {"1/2", "0/x", "",
+       "invalid value \"0/x\" for 'TEST_SHARD_INDEX/TEST_TOTAL_SHARDS': in the total: expected "
+       "a whole number"},
+      {"1/2", "1/2", "",
+       "HARNESS_SHARD_INDEX=1 HARNESS_TOTAL_SHARDS=2 and TEST_SHARD_INDEX=1 TEST_TOTAL_SHARDS=2 "
+       "name different shards (1/2 and 2/2 of --shard's); set one pair, or both to the same "
+       "shard"},
+      {"", "0/3", "0/2",
+       "TEST_SHARD_INDEX=0 TEST_TOTAL_SHARDS=3 and GTEST_SHARD_INDEX=0 GTEST_TOTAL_SHARDS=2 name "
+       "different shards (1/3 and 1/2 of --shard's); set one pair, or both to the same shard"},
+  };
+  for (const auto& row : rows) {
+    const auto r = run(kCases, std::vector<std::string>(),
+                       shard_environment(row.harness_pair, row.test_pair, row.gtest_pair));
+    EXPECT_EQ(r.status, 101) << row.message;
+    EXPECT_EQ(r.out, "");
+    const bool bare = std::string_view(row.message).find("invalid value") != 0;
+    EXPECT_EQ(r.err, "error: " + std::string(row.message) +
+                         (bare ? "\n\nUsage: runner [OPTIONS] [FILTER]..." : "") +
+                         "\n\nFor more information, try '--help'.\n");
+  }
+}
+
+TEST(RunnerProtocol, TheFilterAndTheReportFileGiveWayToTheLine) {
+  auto context = harness_test::test_context();
+  context.test_only = "c4";
+  EXPECT_EQ(listed({}, context), std::vector<std::string>{"ci_samples::c4"});
+  context = harness_test::test_context();
+  context.test_only = "c4";
+  EXPECT_EQ(listed({"c2"}, context), std::vector<std::string>{"ci_samples::c2"});
+
+  const Scratch scratch;
+  context = harness_test::test_context();
+  context.xml_output_file = scratch.file("runner.xml");
+  const auto r = run(kCases, {"--junit", scratch.file("line.xml"), "c1"}, context);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(junit_cases(file_text(scratch.file("line.xml"))),
+            std::vector<std::string>{"ci_samples::c1"});
+  EXPECT_FALSE(std::filesystem::exists(context.xml_output_file));
+}
+
+TEST(RunnerProtocol, AFileThatCannotBeMadeFailsTheRunBeforeAnyCase) {
+  const Scratch scratch;
+  const std::string nowhere = scratch.file("missing/file");
+  auto context = harness_test::test_context();
+  context.shard_status_file = nowhere;
+  auto r = run(kCases, {"--format", "terse"}, context);
+  EXPECT_EQ(r.status, 101);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "error: could not touch the shard status file \"" + nowhere +
+                       "\": No such file or directory\n");
+  context = harness_test::test_context();
+  context.premature_exit_file = nowhere;
+  r = run(kCases, {"--format", "terse"}, context);
+  EXPECT_EQ(r.status, 101);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "error: could not create the premature exit file \"" + nowhere +
+                       "\": No such file or directory\n");
 }
 
 // "NAME (S s)" read back from a pretty line; false when it has no time.

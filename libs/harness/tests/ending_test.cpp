@@ -284,3 +284,59 @@ TEST(Ending, ASignalToTheProcessGroupStopsTheRunOnce) {
 }
 
 }  // namespace
+
+// The file that a test runner names in TEST_PREMATURE_EXIT_FILE tells it that
+// the process ended before the run did: it is there while the cases run, gone
+// after a run that ended as it should, and left when a case ended the process,
+// supervised or not.
+TEST(RunnerEnvironment, ThePrematureExitFileIsLeftOnlyWhenACaseEndsTheProcess) {
+  struct Row {
+    const char* filter;
+    bool supervised;
+    int status;
+    bool left;
+  };
+  const Row rows[] = {
+      {"passes", true, 0, false},
+      {"passes", false, 0, false},
+      {"exits", true, 101, true},
+      {"exits", false, 101, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.filter) + (row.supervised ? "" : " --no-supervisor"));
+    const Scratch scratch;
+    const std::string premature = scratch.file("premature");
+    std::vector<std::string> arguments{row.filter};
+    if (!row.supervised) arguments.emplace_back("--no-supervisor");
+    const auto r = run_process(RUNNER_ENVIRONMENT_SAMPLE, arguments,
+                               {"TEST_PREMATURE_EXIT_FILE=" + premature});
+    EXPECT_EQ(r.status, row.status) << r.out << r.err;
+    EXPECT_EQ(std::filesystem::exists(premature), row.left);
+  }
+}
+
+// temp_dir(): the runner's TEST_TMPDIR as it is, or a directory of the
+// process's own in TMPDIR, gone when the process is.
+TEST(RunnerEnvironment, TheScratchDirectoryIsTheRunnersOrOneOfTheRunsOwn) {
+  const Scratch scratch;
+  const auto scratch_line = [](const std::string& out) {
+    const auto at = out.find("scratch: ");
+    return at == std::string::npos ? std::string()
+                                   : out.substr(at + 9, out.find('\n', at) - at - 9);
+  };
+  auto r =
+      run_process(RUNNER_ENVIRONMENT_SAMPLE, {"scratch"}, {"TEST_TMPDIR=" + scratch.path.string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(scratch_line(r.out), scratch.path.string());
+  EXPECT_TRUE(std::filesystem::exists(scratch.path / "written"));
+
+  const std::string own = scratch.file("own");
+  std::filesystem::create_directories(own);
+  r = run_process(RUNNER_ENVIRONMENT_SAMPLE, {"scratch"}, {"TEST_TMPDIR=", "TMPDIR=" + own});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string made = scratch_line(r.out);
+  EXPECT_TRUE(made.starts_with(own + "/harness-")) << made;
+  // Removed, with what the case wrote, when the process that ran the case ended.
+  EXPECT_FALSE(std::filesystem::exists(made)) << made;
+  EXPECT_TRUE(std::filesystem::is_empty(own));
+}

@@ -124,6 +124,14 @@ void add_warning(Text message, SourceLocation where = SourceLocation::current())
 // failed already.
 [[noreturn]] void skip(Text reason = {}, SourceLocation where = SourceLocation::current());
 
+// A directory the cases may write in, the same for every case of the
+// process: TEST_TMPDIR when the runner that started it sets one, else a new
+// directory in TMPDIR (or /tmp) made at the first call and removed with what
+// it holds when the process exits. Cases that run at once share it, so each
+// names its files for itself. A case that calls it fails when no directory
+// can be made.
+const char* temp_dir();
+
 // What a failed check does: record the failure and go on, stop the case,
 // or record a warning and go on.
 enum class OnFailure { Continue, Stop, Warn };

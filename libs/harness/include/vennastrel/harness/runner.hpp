@@ -23,6 +23,21 @@ struct RunContext {
   // for when the command line names none; empty: not set.
   std::string shard_index;
   std::string total_shards;
+  // What a test runner that starts the executable for each shard sets, read
+  // as GoogleTest's executables read it: TEST_SHARD_INDEX, TEST_TOTAL_SHARDS
+  // (the index from 0), then GTEST_SHARD_INDEX, GTEST_TOTAL_SHARDS, the shard
+  // when neither the line nor HARNESS_ names one; TEST_SHARD_STATUS_FILE, the
+  // file touched to say the run shards; XML_OUTPUT_FILE, where the JUnit
+  // report goes; TESTBRIDGE_TEST_ONLY, the filter; TEST_PREMATURE_EXIT_FILE,
+  // the file that lasts only while the run does. Empty: not set.
+  std::string test_shard_index;
+  std::string test_total_shards;
+  std::string gtest_shard_index;
+  std::string gtest_total_shards;
+  std::string shard_status_file;
+  std::string xml_output_file;
+  std::string test_only;
+  std::string premature_exit_file;
 };
 
 RunContext process_context();
