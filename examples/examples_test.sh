@@ -77,9 +77,12 @@ done <<'ROWS'
 --gamma 1e999|--gamma <GAMMA>|1e999|too large; the maximum is 10
 --sharpen maybe|--sharpen <BOOL>|maybe|expected one of true, false, yes, no, on, off, 1 or 0
 ROWS
-usage_error "thumbnail: a negative number after a space is read as an option" \
-  $'error: unexpected argument "-1" found\n\n  tip: to pass \'-1\' as a value, use \'-- -1\'\n  tip: to pass \'-1\' as the value of \'-w\', use \'-w=-1\'\n\nUsage: thumbnail [OPTIONS] <IMAGE>\n\n'"$more" \
+usage_error "thumbnail: a negative number after a space is the awaited value" \
+  $'error: invalid value "-1" for \'--width <PIXELS>\': too small; the minimum is 16 pixels\n\n'"$more" \
   thumbnail -w -1 cat.jpg
+usage_error "thumbnail: any other dash-led element after a space is read as an option" \
+  $'error: unexpected argument "-x" found\n\n  tip: to pass \'-x\' as a value, use \'-- -x\'\n  tip: to pass \'-x\' as the value of \'-w\', use \'-w=-x\'\n\nUsage: thumbnail [OPTIONS] <IMAGE>\n\n'"$more" \
+  thumbnail -w -x cat.jpg
 usage_error "thumbnail: a value outside the enumeration, with the close one" \
   $'error: invalid value "jpg" for \'--format <FORMAT>\'\n  [possible values: png, jpeg, webp]\n\n  tip: a similar value exists: \'jpeg\'\n\n'"$more" \
   thumbnail -f jpg cat.jpg

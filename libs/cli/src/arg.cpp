@@ -46,8 +46,8 @@ bool operator==(const Arg& a, const Arg& b) {
          (ta == tb || (ta && tb && *ta == *tb)) && a.possible_values_ == b.possible_values_ &&
          a.display_order_ == b.display_order_ && a.help_ == b.help_ &&
          a.long_help_ == b.long_help_ && a.hidden_ == b.hidden_ &&
-         a.value_hint() == b.value_hint() && a.help_heading_ == b.help_heading_ &&
-         a.scope_ == b.scope_ && a.index_ == b.index_ &&
+         a.hyphen_values_ == b.hyphen_values_ && a.value_hint() == b.value_hint() &&
+         a.help_heading_ == b.help_heading_ && a.scope_ == b.scope_ && a.index_ == b.index_ &&
          (a.rare_ ? *a.rare_ : Arg::kNone) == (b.rare_ ? *b.rare_ : Arg::kNone);
 }
 

@@ -274,6 +274,7 @@ void Command::hand_down(Command& sub) const {
   if (!sub.styles_) sub.styles_ = styles_;
   if (!sub.term_width_) sub.term_width_ = term_width_;
   if (!sub.suggest_case_variants_) sub.suggest_case_variants_ = suggest_case_variants_;
+  if (!sub.args_override_self_) sub.args_override_self_ = args_override_self_;
   sub.program_name_ = program_name() + " " + sub.name_;
   sub.path_ = command_path() + " " + sub.name_;
   // Globals go below as copies, after the subcommand's own options; the

@@ -7,6 +7,13 @@
 // of values ends at the next option, and is checked against its minimum
 // there, so that errors are reported in command-line order.
 //
+// A dash-led element is a value instead where an argument awaits one: any
+// such element while an option that allows hyphen values lacks its minimum;
+// and one that names no option, when the argument that awaits a value (the
+// option, else the positional next) allows hyphen values, or the element
+// reads as a negative number and no short option of the command is a digit.
+// The look at the element costs nothing to an element that names an option.
+//
 // Positionals take values in declaration order. A required one always takes
 // a first value; beyond that, each takes values only while it leaves the
 // required positionals after it their minimums, as in `<SOURCE>... <DEST>`.
@@ -42,6 +49,40 @@ std::size_t index_of(const Command& command, const Arg* arg) {
   return static_cast<std::size_t>(arg - command.args().data());
 }
 
+// "-5", "-2.5", "-.5", "-1e3", "-1E-3": a minus, digits with at most one
+// point among or before them, and an exponent.
+bool reads_as_negative_number(std::string_view element) {
+  const auto digits = [&](std::size_t& at) {
+    const std::size_t from = at;
+    while (at < element.size() && element[at] >= '0' && element[at] <= '9') ++at;
+    return at > from;
+  };
+  std::size_t at = 1;
+  bool mantissa = digits(at);
+  if (at < element.size() && element[at] == '.') {
+    ++at;
+    mantissa = digits(at) || mantissa;
+  }
+  if (!mantissa) return false;
+  if (at < element.size() && (element[at] == 'e' || element[at] == 'E')) {
+    ++at;
+    if (at < element.size() && (element[at] == '+' || element[at] == '-')) ++at;
+    if (!digits(at)) return false;
+  }
+  return at == element.size();
+}
+
+// Whether a dash-led element that names no option is the value of `awaiting`,
+// the argument that awaits one.
+bool is_dash_value(const Command& command, const Arg& awaiting, std::string_view element) {
+  if (awaiting.allows_hyphen_values()) return true;
+  if (!reads_as_negative_number(element)) return false;
+  // Where a digit names an option, "-5" could be a mistyped one.
+  return std::none_of(command.args().begin(), command.args().end(), [](const Arg& arg) {
+    return arg.short_name() && *arg.short_name() >= U'0' && *arg.short_name() <= U'9';
+  });
+}
+
 // "--name" or "--name=value"; the name may be a flag's negation.
 template <typename Reader>
 bool read_long_option(const Command& command, std::string_view element, Reader& reader) {
@@ -55,6 +96,7 @@ bool read_long_option(const Command& command, std::string_view element, Reader& 
   if (const Arg* negated = command.find_negation(name)) {
     return reader.negated(index_of(command, negated), attached);
   }
+  if (reader.takes_dash_value(element)) return reader.value(element);
   return reader.unknown_long(element, name);
 }
 
@@ -65,9 +107,13 @@ template <typename Reader>
 bool read_short_options(const Command& command, std::string_view element, Reader& reader) {
   std::size_t offset = 1;
   while (offset < element.size()) {
+    const bool first = offset == 1;
     const auto piece = diagnostic::utf8::next(element, offset);
     const Arg* arg = piece.well_formed ? command.find_short(piece.scalar) : nullptr;
-    if (!arg) return reader.unknown_short(element, piece.scalar);
+    if (!arg) {
+      if (first && reader.takes_dash_value(element)) return reader.value(element);
+      return reader.unknown_short(element, piece.scalar);
+    }
     if (arg->takes_values()) {
       std::string_view rest = element.substr(offset);
       if (rest.starts_with('=')) rest.remove_prefix(1);
@@ -99,6 +145,8 @@ bool read_elements(const Command& command, std::span<const std::string> elements
     } else if (element == "--") {
       trailing = true;
       stopped = reader.end_of_options();
+    } else if (reader.takes_any_dash_value()) {
+      stopped = reader.value(element);
     } else if (element[1] == '-') {
       stopped = read_long_option(command, element, reader);
     } else {
@@ -121,6 +169,7 @@ class PositionalValueCounter {
   bool value(std::string_view element) {
     if (room_ > 0) {
       --room_;
+      if (hyphen_needed_ > 0) --hyphen_needed_;
     } else if (!ended_ && named_subcommand(command_, element)) {
       return true;  // the rest of the line is the subcommand's
     } else {
@@ -130,13 +179,25 @@ class PositionalValueCounter {
   }
   bool end_of_options() {
     ended_ = true;
-    room_ = 0;
-    return false;
+    return no_room();
   }
   bool option(std::size_t index, std::optional<std::string_view> attached, HelpMode) {
-    const std::size_t max = args_[index].num_values().max;
-    room_ = attached && max > 0 ? max - 1 : max;
+    const Arg& arg = args_[index];
+    const std::size_t max = arg.num_values().max;
+    const std::size_t given = attached && max > 0 ? 1 : 0;
+    room_ = max - given;
+    option_ = index;
+    const std::size_t needed = std::max<std::size_t>(arg.num_values().min, 1);
+    hyphen_needed_ = arg.allows_hyphen_values() && max > 0 ? needed - std::min(needed, given) : 0;
     return false;
+  }
+  bool takes_any_dash_value() const { return hyphen_needed_ > 0; }
+  // As the parse decides, but for which positional is next: any that would take it.
+  bool takes_dash_value(std::string_view element) const {
+    if (room_ > 0) return is_dash_value(command_, args_[option_], element);
+    return std::any_of(args_.begin(), args_.end(), [&](const Arg& arg) {
+      return arg.is_positional() && is_dash_value(command_, arg, element);
+    });
   }
   bool negated(std::size_t, std::optional<std::string_view>) { return no_room(); }
   bool unknown_long(std::string_view, std::string_view) { return no_room(); }
@@ -145,12 +206,15 @@ class PositionalValueCounter {
  private:
   bool no_room() {
     room_ = 0;
+    hyphen_needed_ = 0;
     return false;
   }
 
   const Command& command_;
   const std::vector<Arg>& args_;
-  std::size_t room_ = 0;  // values the last option still takes
+  std::size_t room_ = 0;           // values the last option still takes
+  std::size_t option_ = 0;         // the last option
+  std::size_t hyphen_needed_ = 0;  // values it takes whatever they are
   std::size_t count_ = 0;
   bool ended_ = false;  // a lone "--" came
 };
@@ -210,8 +274,9 @@ class Parser {
     }
     // A flag with a negation may be turned on and off again: the last word stands.
     if (!detail::may_repeat(arg) &&
-        (occurrences_[index].count > 0 || (arg.is_inherited_global() && given_above(arg.id())))) {
-      return stop(given_twice(arg));
+        (occurrences_[index].count > 0 || (arg.is_inherited_global() && given_above(arg.id()))) &&
+        repeated(arg)) {
+      return true;
     }
     occur(index);
     if (!arg.takes_values()) {
@@ -220,7 +285,40 @@ class Parser {
     }
     run_ = start_run(index);
     run_->by_letter = mode == HelpMode::Short;
+    run_->hyphen = arg.allows_hyphen_values();
     return attached && add_value(*attached);
+  }
+
+  // A second occurrence of an argument that does not repeat: a conflict,
+  // unless the last occurrence is to stand, and then the earlier ones go.
+  [[gnu::noinline]] bool repeated(const Arg& arg) {
+    if (!overrides_self(command_, arg)) return stop(given_twice(arg));
+    if (const auto* earlier = matches_.find(arg.id())) matches_.erase(earlier);
+    return false;
+  }
+
+  static bool overrides_self(const Command& command, const Arg& arg) {
+    return arg.overrides_self() || command.args_override_self();
+  }
+
+  // Whether an option that allows hyphen values still lacks its minimum, so
+  // that the element is its value whatever it is.
+  bool takes_any_dash_value() const {
+    return run_ && run_->hyphen &&
+           run_->values < std::max<std::size_t>(args_[run_->arg].num_values().min, 1);
+  }
+
+  // Whether an element that names no option is the value of the argument
+  // that awaits one: the option whose run has room, else the positional next.
+  [[gnu::noinline]] bool takes_dash_value(std::string_view element) const {
+    if (run_ && run_->values < run_->max) return is_dash_value(command_, args_[run_->arg], element);
+    std::size_t unplaced = unplaced_;
+    if (run_ && args_[run_->arg].is_positional() && unplaced != unbounded) {
+      unplaced -= std::min(unplaced, run_->values);
+    }
+    std::size_t cursor = positional_cursor_;
+    const auto next = next_positional_from(cursor, unplaced);
+    return next && is_dash_value(command_, args_[next->index], element);
   }
 
   [[gnu::always_inline]] bool value(std::string_view element) {
@@ -309,6 +407,7 @@ class Parser {
     const ValueParser* parser = nullptr;
     detail::TypedValues* store = nullptr;
     bool by_letter = false;  // an option named by its short letter
+    bool hyphen = false;     // an option that allows hyphen values
   };
 
   Run start_run(std::size_t index) {
@@ -384,13 +483,15 @@ class Parser {
       if (auto* to = matches_.find(arg.id())) {
         // Given on both sides of the subcommand's name, the later word below:
         // values gather, counts add up, and a negatable flag is as it was left.
-        if (!detail::may_repeat(arg)) {
+        if (!detail::may_repeat(arg) && overrides_self(sub, arg)) {
+          // The later word, below, stands alone.
+          to->values = std::move(from->values);
+        } else if (!detail::may_repeat(arg)) {
           auto path = subcommand_path();
           path.push_back(sub.name());
           stop_ = given_twice(arg).found_in(found.program_name(), std::move(path));
           return true;
-        }
-        if (const auto* flag = detail::flag_of(arg)) {
+        } else if (const auto* flag = detail::flag_of(arg)) {
           flag->join(to->values, from->values);
         } else {
           to->values.append_from(from->values);
@@ -563,24 +664,28 @@ class Parser {
   // The positional that the next value goes to. One passed over is passed
   // over for good: the values left only become fewer.
   std::optional<NextPositional> next_positional() {
-    for (; positional_cursor_ < args_.size(); ++positional_cursor_) {
-      const Arg& arg = args_[positional_cursor_];
+    return next_positional_from(positional_cursor_, unplaced_);
+  }
+  std::optional<NextPositional> next_positional_from(std::size_t& cursor,
+                                                     std::size_t unplaced) const {
+    for (; cursor < args_.size(); ++cursor) {
+      const Arg& arg = args_[cursor];
       if (!arg.is_positional()) continue;
-      const bool given = occurrences_[positional_cursor_].count > 0;
+      const bool given = occurrences_[cursor].count > 0;
       if (given && !arg.accumulates()) continue;
-      if (unplaced_ == unbounded) return NextPositional{positional_cursor_, unbounded};
-      const std::size_t reserved = reserved_after(positional_cursor_);
-      const std::size_t room = unplaced_ > reserved ? unplaced_ - reserved : 0;
+      if (unplaced == unbounded) return NextPositional{cursor, unbounded};
+      const std::size_t reserved = reserved_after(cursor);
+      const std::size_t room = unplaced > reserved ? unplaced - reserved : 0;
       // A required positional takes its first value before the later ones are
       // served, so that with too few values the last ones are those missing,
       // and with too few for its minimum the error names it.
       if (arg.is_required() && !given) {
-        return NextPositional{positional_cursor_, std::max<std::size_t>(room, 1)};
+        return NextPositional{cursor, std::max<std::size_t>(room, 1)};
       }
       // An optional one, or a further run of one that accumulates, only when
       // it can have its minimum.
       if (room >= std::max<std::size_t>(arg.num_values().min, 1)) {
-        return NextPositional{positional_cursor_, room};
+        return NextPositional{cursor, room};
       }
     }
     return std::nullopt;

@@ -112,6 +112,9 @@ TEST(Parse, FailuresOfEachKind) {
        ErrorKind::ArgumentConflict,
        "the argument '--verbose' cannot be used multiple times"},
       {{"tool", "-l", "1", "--level=2", "in"}, ErrorKind::ArgumentConflict, "'--level <N>'"},
+      {{"tool", "--mode", "fast", "--mode", "slow", "in"},
+       ErrorKind::ArgumentConflict,
+       "'--mode <mode>' cannot be used multiple times"},
       {{"tool", "--verbose=yes", "in"},
        ErrorKind::TooManyValues,
        "unexpected value \"yes\" for '--verbose' found"},
@@ -319,17 +322,17 @@ TEST(Parse, ValueThatLooksLikeAnOptionGetsTheAttachedForm) {
     const char* id;
     std::vector<std::string> value;  // what the attached form gives `id`
   } cases[] = {
-      {{"tool", "--tag", "-1", "in"}, "--tag=-1", "tag", {"-1"}},
-      {{"tool", "-t", "-1", "in"}, "-t=-1", "tag", {"-1"}},
-      {{"tool", "-vt", "-12", "in"}, "-t=-12", "tag", {"-12"}},  // the whole element
+      {{"tool", "--tag", "-x1", "in"}, "--tag=-x1", "tag", {"-x1"}},
+      {{"tool", "-t", "-x1", "in"}, "-t=-x1", "tag", {"-x1"}},
+      {{"tool", "-vt", "-x12", "in"}, "-t=-x12", "tag", {"-x12"}},    // the whole element
+      {{"tool", "--tag", "-1x", "in"}, "--tag=-1x", "tag", {"-1x"}},  // no number
       {{"tool", "--tag", "--bogus=x", "in"}, "--tag=--bogus=x", "tag", {"--bogus=x"}},
       {{"tool", "--tag", "--verbos", "in"}, "--tag=--verbos", "tag", {"--verbos"}},
       {{"tool", "--tag", "--=x", "in"}, "--tag=--=x", "tag", {"--=x"}},
-      {{"tool", "--level", "-5", "in"}, "--level=-5", "level", {}},
-      {{"tool", "--pair", "k", "-1", "in"}, nullptr, "", {}},  // not the first value
-      {{"tool", "--verbose", "-1", "in"}, nullptr, "", {}},    // no value awaited
+      {{"tool", "--pair", "k", "-x", "in"}, nullptr, "", {}},  // not the first value
+      {{"tool", "--verbose", "-x", "in"}, nullptr, "", {}},    // no value awaited
       {{"tool", "--mode", "-x", "in"}, nullptr, "", {}},       // not one of its possible values
-      {{"tool", "in", "-1"}, nullptr, "", {}},
+      {{"tool", "in", "-x"}, nullptr, "", {}},
   };
   for (const auto& c : cases) {
     const auto shown = *(c.elements.begin() + 2);
@@ -357,12 +360,179 @@ TEST(Parse, ValueThatLooksLikeAnOptionGetsTheAttachedForm) {
     const std::vector<std::string> arguments(fixed.begin(), fixed.end());
     auto followed = command.try_parse(arguments);
     ASSERT_TRUE(followed) << form << ": " << diagnostic_form(followed.error());
-    if (std::string_view(c.id) == "level") {
-      EXPECT_EQ(followed->get_one<int>("level"), std::optional<int>(-5));
-    } else {
-      EXPECT_EQ(strings(*followed, c.id), c.value);
-    }
+    EXPECT_EQ(strings(*followed, c.id), c.value);
   }
+}
+
+// Where a value is awaited, a dash-led element that names no option is that
+// value when it reads as a negative number, or the argument allows hyphen
+// values; one that allows them takes even the name of an option.
+TEST(Parse, DashLedValuesWhereAValueIsAwaited) {
+  const auto command = [](bool digit_letter) {
+    cli::Command made("calc");
+    made.arg(
+        cli::Arg("verbose").short_name(U'v').long_name("verbose").action(cli::ArgAction::SetTrue));
+    made.arg(cli::Arg("shift").short_name(U's').long_name("shift").action(cli::ArgAction::Append));
+    made.arg(cli::Arg("pair").long_name("pair").num_values(cli::exactly(2)));
+    made.arg(cli::Arg("pattern").short_name(U'e').long_name("pattern").allow_hyphen_values());
+    made.arg(
+        cli::Arg("range").long_name("range").num_values(cli::at_least(1)).allow_hyphen_values());
+    made.arg(cli::Arg("first"));
+    made.arg(cli::Arg("more").num_values(cli::at_least(1)).action(cli::ArgAction::Append));
+    if (digit_letter) {
+      made.arg(cli::Arg("one").short_name(U'1').action(cli::ArgAction::SetTrue));
+    }
+    made.freeze();
+    return made;
+  };
+  const struct {
+    std::vector<std::string> line;
+    const char* id;
+    std::vector<std::string> values;
+  } cases[] = {
+      {{"calc", "--shift", "-5"}, "shift", {"-5"}},
+      {{"calc", "-s", "-2.5", "-s", "-.5", "-s", "-1e3", "-s", "-1E-3"},
+       "shift",
+       {"-2.5", "-.5", "-1e3", "-1E-3"}},
+      {{"calc", "-vs", "-5"}, "shift", {"-5"}},
+      {{"calc", "--pair", "-1", "-2"}, "pair", {"-1", "-2"}},
+      {{"calc", "-5", "-v"}, "first", {"-5"}},
+      {{"calc", "x", "-5", "-6", "y"}, "more", {"-5", "-6", "y"}},
+      {{"calc", "--pattern", "-v"}, "pattern", {"-v"}},
+      {{"calc", "-e", "--verbose"}, "pattern", {"--verbose"}},
+      {{"calc", "-e", "--bogus=1", "-v"}, "pattern", {"--bogus=1"}},
+      {{"calc", "--range", "-a", "-1", "b"}, "range", {"-a", "-1", "b"}},
+      // Past its minimum, an option that names itself is an option again.
+      {{"calc", "--range", "-a", "-v"}, "range", {"-a"}},
+  };
+  const auto plain = command(false);
+  for (const auto& c : cases) {
+    auto matches = plain.try_parse(c.line);
+    ASSERT_TRUE(matches) << c.line[1] << ": " << diagnostic_form(matches.error());
+    EXPECT_EQ(strings(*matches, c.id), c.values) << c.line[1];
+  }
+  auto level = parse({"tool", "--level", "-5", "-1", "-2"});
+  ASSERT_TRUE(level) << diagnostic_form(level.error());
+  EXPECT_EQ(level->get_one<int>("level"), std::optional<int>(-5));
+  EXPECT_EQ(strings(*level, "input"), std::vector<std::string>{"-1"});
+
+  // Elsewhere, and where a digit names an option, the element is an unknown one, with its tip.
+  const struct {
+    std::vector<std::string> line;
+    bool digit_letter;
+    const char* text;
+  } failures[] = {
+      {{"calc", "--verbose", "-5"}, true, "\"-5\""},
+      {{"calc", "--shift", "-5"}, true, "as the value of '--shift', use '--shift=-5'"},
+      {{"calc", "a", "b", "-2"}, true, "\"-2\""},
+      {{"calc", "--shift", "-1x"}, false, "\"-1\""},
+      {{"calc", "--shift", "-e3"}, false, "a value is required for '--shift <shift>'"},
+      {{"calc", "--shift", "--5"}, false, "\"--5\""},
+      {{"calc", "--shift", "-inf"}, false, "\"-i\""},
+  };
+  for (const auto& f : failures) {
+    const auto declared = command(f.digit_letter);
+    auto matches = declared.try_parse(f.line);
+    ASSERT_FALSE(matches) << f.line.back();
+    const auto text = cli::plain_text(cli::error_text(matches.error(), declared));
+    EXPECT_NE(text.find(f.text), std::string::npos) << text;
+  }
+}
+
+// A repeat of an argument that does not gather is a conflict unless the
+// argument, or its command, lets the last occurrence stand; a subcommand has
+// its parent's choice unless it makes its own.
+TEST(Parse, TheLastOccurrenceStandsWhereArgumentsOverrideThemselves) {
+  const auto command = [](std::optional<bool> whole, std::optional<bool> below) {
+    cli::Command made("build");
+    made.arg(cli::Arg("jobs")
+                 .short_name(U'j')
+                 .long_name("jobs")
+                 .value_parser(cli::value_parser_from<int>(cli_test::parse_level))
+                 .overrides_self());
+    made.arg(cli::Arg("target").long_name("target").num_values(cli::exactly(2)));
+    made.arg(cli::Arg("fast").long_name("fast").action(cli::ArgAction::SetTrue));
+    made.arg(cli::Arg("profile").long_name("profile").global());
+    cli::Command sub("test");
+    sub.arg(cli::Arg("filter").long_name("filter"));
+    if (below) sub.args_override_self(*below);
+    made.subcommand(std::move(sub));
+    if (whole) made.args_override_self(*whole);
+    made.freeze();
+    return made;
+  };
+  const struct {
+    std::vector<std::string> line;
+    std::optional<bool> whole;
+    std::optional<bool> below;
+    const char* id;
+    std::vector<std::string> values;  // empty: a conflict
+    bool below_holds = false;         // the subcommand's matches hold `id`
+  } cases[] = {
+      {{"build", "-j", "2", "--target", "a", "b", "--jobs=3", "--target", "c", "d"},
+       std::nullopt,
+       std::nullopt,
+       "target",
+       {}},
+      {{"build", "-j2", "--target", "a", "b", "--target", "c", "d"},
+       true,
+       std::nullopt,
+       "target",
+       {"c", "d"}},
+      {{"build", "--profile", "p", "--profile", "q"}, std::nullopt, std::nullopt, "profile", {}},
+      {{"build", "--profile", "p", "--profile", "q"}, true, std::nullopt, "profile", {"q"}},
+      // A global given above and below the subcommand's name: the one below stands.
+      {{"build", "--profile", "p", "test", "--profile", "q"}, true, std::nullopt, "profile", {"q"}},
+      {{"build", "--profile", "p", "test", "--profile", "q"},
+       std::nullopt,
+       std::nullopt,
+       "profile",
+       {}},
+      {{"build", "--profile", "p", "test", "--profile", "q"}, true, false, "profile", {}},
+      {{"build", "test", "--filter", "x", "--filter", "y"},
+       true,
+       std::nullopt,
+       "filter",
+       {"y"},
+       true},
+      {{"build", "test", "--filter", "x", "--filter", "y"},
+       std::nullopt,
+       true,
+       "filter",
+       {"y"},
+       true},
+      {{"build", "--fast", "--fast"}, std::nullopt, std::nullopt, "fast", {}},
+      {{"build", "test", "--filter", "x", "--filter", "y"}, true, false, "filter", {}, true},
+  };
+  for (const auto& c : cases) {
+    const auto declared = command(c.whole, c.below);
+    auto matches = declared.try_parse(c.line);
+    const auto shown = testing::PrintToString(c.line);
+    if (c.values.empty()) {
+      ASSERT_FALSE(matches) << shown;
+      EXPECT_EQ(matches.error().kind(), ErrorKind::ArgumentConflict) << shown;
+      EXPECT_NE(diagnostic_form(matches.error()).find("cannot be used multiple times"),
+                std::string::npos)
+          << shown;
+      continue;
+    }
+    ASSERT_TRUE(matches) << shown << ": " << diagnostic_form(matches.error());
+    const cli::Matches* holder = &*matches;
+    if (c.below_holds) holder = matches->subcommand_matches();
+    ASSERT_NE(holder, nullptr) << shown;
+    EXPECT_EQ(strings(*holder, c.id), c.values) << shown;
+    EXPECT_EQ(holder->source(c.id), cli::ValueSource::CommandLine) << shown;
+  }
+  // The argument's own word: the last of its occurrences stands, of either form.
+  auto jobs =
+      command(std::nullopt, std::nullopt)
+          .try_parse(std::vector<std::string>{"build", "-j", "2", "--jobs=3", "-j4", "--fast"});
+  ASSERT_TRUE(jobs) << diagnostic_form(jobs.error());
+  EXPECT_EQ(*jobs->get_many<int>("jobs"), std::vector<int>{4});
+  auto fast =
+      command(true, std::nullopt).try_parse(std::vector<std::string>{"build", "--fast", "--fast"});
+  ASSERT_TRUE(fast) << diagnostic_form(fast.error());
+  EXPECT_EQ(fast->get_one<bool>("fast"), std::optional<bool>(true));
 }
 
 // Values go to positionals in order, each taking as many as it may while the

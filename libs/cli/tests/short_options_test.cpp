@@ -49,6 +49,9 @@ TEST(ShortOptions, EveryFormOfALetterAndItsValue) {
       {{"pack", "-xp=fast", "a"}, {false, true, "fast", "a"}},
       {{"pack", "-xv", "-p", "fast", "a"}, {true, true, "fast", "a"}},
       {{"pack", "a", "-v"}, {true, false, "", "a"}},
+      // No letter is a digit: a negative number is the value of the positional next.
+      {{"pack", "-5"}, {false, false, "", "-5"}},
+      {{"pack", "-vx", "-1.5"}, {true, true, "", "-1.5"}},
   };
   const auto command = letters_command();
   for (const auto& c : cases) {
@@ -100,6 +103,12 @@ TEST(ShortOptions, WrongLettersAndValuesSayWhatIsWrong) {
        cli::ErrorKind::InvalidValue,
        "error: invalid value \"full=x\" for '--profile <PROFILE>'\n  [possible values: full, "
        "fast]\n\n  tip: a similar value exists: 'full'" +
+           more},
+      // Nothing awaits a value: a negative number is an unknown letter.
+      {{"pack", "a", "-5"},
+       cli::ErrorKind::UnknownArgument,
+       "error: unexpected argument \"-5\" found\n\n  tip: to pass '-5' as a value, use '-- "
+       "-5'\n\nUsage: pack [OPTIONS] [FILE]" +
            more},
       {{"pack", "-x", "-x"},
        cli::ErrorKind::ArgumentConflict,

@@ -213,6 +213,18 @@ class Arg {
     rare().exclusive = yes;
     return *this;
   }
+  // Whether the argument, where it awaits a value, takes any element that
+  // begins with "-" as that value, one that names an option included; without
+  // it, only one that reads as a negative number ("-5", "-2.5", "-1e3"), and
+  // only in a command none of whose short options is a digit.
+  Arg& allow_hyphen_values(bool yes = true) & { return set(hyphen_values_, yes); }
+  // Whether a second occurrence replaces the first, the last one standing,
+  // rather than being a conflict; Command::args_override_self says so for
+  // all the arguments of a command.
+  Arg& overrides_self(bool yes = true) & {
+    rare().overrides_self = yes;
+    return *this;
+  }
 
   Arg&& long_name(std::string name) && { return std::move(long_name(std::move(name))); }
   Arg&& short_name(char32_t letter) && { return std::move(short_name(letter)); }
@@ -244,6 +256,8 @@ class Arg {
   Arg&& requires_(std::string id) && { return std::move(requires_(std::move(id))); }
   Arg&& global(bool yes = true) && { return std::move(global(yes)); }
   Arg&& exclusive(bool yes = true) && { return std::move(exclusive(yes)); }
+  Arg&& allow_hyphen_values(bool yes = true) && { return std::move(allow_hyphen_values(yes)); }
+  Arg&& overrides_self(bool yes = true) && { return std::move(overrides_self(yes)); }
 
   const std::string& id() const { return id_; }
   const std::optional<std::string>& long_name() const { return long_; }
@@ -278,6 +292,9 @@ class Arg {
     return rare_ ? rare_->requirements : kNone.requirements;
   }
   bool is_exclusive() const { return rare_ && rare_->exclusive; }
+  bool allows_hyphen_values() const { return hyphen_values_; }
+  // Whether it says so itself; a command may say so for all (Command::args_override_self).
+  bool overrides_self() const { return rare_ && rare_->overrides_self; }
   // Whether its action keeps occurrences rather than values (SetTrue, Count).
   bool is_flag() const;
   bool is_global() const { return scope_ != Scope::Local; }
@@ -310,6 +327,7 @@ class Arg {
   std::string help_;
   std::string long_help_;
   bool hidden_ = false;
+  bool hyphen_values_ = false;
   // One byte, so that the arguments of a command without subcommands move as fast as before.
   enum class Scope : unsigned char { Local, Global, Inherited } scope_ = Scope::Local;
   std::optional<ValueHint> hint_;
@@ -325,6 +343,7 @@ class Arg {
     std::vector<std::string> conflicts;
     std::vector<std::string> requirements;
     bool exclusive = false;
+    bool overrides_self = false;
     friend bool operator==(const Rare&, const Rare&) = default;
   };
   // Owned, and copied with the argument; one pointer to move and destroy.

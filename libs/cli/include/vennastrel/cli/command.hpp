@@ -91,6 +91,10 @@ class Command {
   // ahead of the most similar one; on unless turned off. A subcommand has its
   // parent's choice unless it makes its own.
   Command& suggest_case_variants(bool yes = true) { return set(suggest_case_variants_, yes); }
+  // Whether a second occurrence of any of its arguments replaces the first
+  // (Arg::overrides_self) rather than being a conflict; off unless asked for.
+  // A subcommand has its parent's choice unless it makes its own.
+  Command& args_override_self(bool yes = true) { return set(args_override_self_, yes); }
   // The program name that usage lines show when a parse names none (no
   // program path, or one without a usable file name) and outside a parse;
   // the command name unless set. Given a path, its file name.
@@ -182,6 +186,7 @@ class Command {
   std::size_t help_wrap_columns() const { return help_wrap_columns_; }
   bool response_files() const { return response_files_; }
   bool suggests_case_variants() const { return suggest_case_variants_.value_or(true); }
+  bool args_override_self() const { return args_override_self_.value_or(false); }
   const std::vector<Arg>& args() const { return args_; }
   const std::vector<ArgGroup>& groups() const { return groups_; }
   // Whether an argument names an environment variable, and whether any
@@ -263,6 +268,7 @@ class Command {
   std::size_t help_wrap_columns_ = 0;
   bool response_files_ = false;
   std::optional<bool> suggest_case_variants_;
+  std::optional<bool> args_override_self_;
   std::vector<Arg> args_;
   std::vector<ArgGroup> groups_;
   std::size_t next_display_order_ = 0;
