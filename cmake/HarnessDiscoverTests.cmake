@@ -5,7 +5,8 @@
 # test of its own, named PREFIX and the case's name, which runs
 #     TARGET EXTRA_ARGS... --fail-on-empty --exact -- NAME
 # so that a test whose case is gone, or was renamed since the list was
-# made, fails rather than passing with nothing run.
+# made, fails rather than passing with nothing run. NAME is the case's name
+# as a literal filter: "\", "*", "?" and a leading "-" escaped by a backslash.
 # An ignored case is registered too, but DISABLED (and, should it be
 # enabled, run with --include-ignored). PROPERTIES are set on every test.
 #
@@ -92,8 +93,16 @@ function(_harness_case name ignored)
   if(ignored)
     list(APPEND arguments --include-ignored)
   endif()
+  # The filter that is the name and nothing else: its backslashes, stars and
+  # question marks escaped, and a leading dash, which would exclude.
+  string(REPLACE \"\\\\\" \"\\\\\\\\\" filter \"\${name}\")
+  string(REPLACE \"*\" \"\\\\*\" filter \"\${filter}\")
+  string(REPLACE \"?\" \"\\\\?\" filter \"\${filter}\")
+  if(filter MATCHES \"^-\")
+    string(PREPEND filter \"\\\\\")
+  endif()
   add_test(\"\${test}\" \"\${_harness_executable}\" \${arguments} --fail-on-empty --exact --
-    \"\${name}\")
+    \"\${filter}\")
   set_tests_properties(\"\${test}\" PROPERTIES
     WORKING_DIRECTORY \"\${_harness_WORKING_DIRECTORY}\" \${_harness_properties})
   if(ignored)

@@ -74,18 +74,25 @@ cli::Command options_command() {
                .value_name("FILTER")
                .num_values(cli::at_least(1))
                .action(ArgAction::Append)
-               .help("Run only the cases whose name contains one of the filters"))
+               .help("Run only the cases that match a filter; -FILTER, after --, leaves them out")
+               .long_help("Run only the cases whose name contains one of the filters, or is one "
+                          "with --exact; a filter with * or ? is a glob that matches whole names "
+                          "(? one character, * any run of them). A filter that starts with - "
+                          "leaves out the cases it matches, and is written after --, as in -- "
+                          "-slow_*; \\- starts a filter with a literal -, and \\*, \\? and "
+                          "\\\\ stand for those characters"))
       .arg(Arg("exact")
                .long_name("exact")
                .action(ArgAction::SetTrue)
                .help_heading(kSelection)
-               .help("Match the filters against whole case names"))
+               .help("Match the filters without * or ? against whole case names"))
       .arg(Arg("skip")
                .long_name("skip")
                .value_name("FILTER")
                .action(ArgAction::Append)
                .help_heading(kSelection)
-               .help("Leave out the cases that match FILTER; may be repeated"))
+               .help("Leave out the cases that match FILTER, as the filter -FILTER does; may be "
+                     "repeated"))
       .arg(Arg("subcase")
                .long_name("subcase")
                .value_name("FILTER")

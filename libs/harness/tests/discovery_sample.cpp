@@ -23,6 +23,9 @@ constexpr harness::CaseDescriptor kCases[] = {
     named("discovery::back\\slash, $dollar and ${HOME}"),
     named("discovery::brackets ]] ]=] [[ (parentheses) # hash"),
     named("discovery::ignored", true),
+    // Unescaped, the first would be a glob that matches the second as well.
+    named("discovery::mark? and star*"),
+    named("discovery::mark? and star*, and more"),
     named("discovery::semi;colon;list"),
     named("discovery::utf-8 \xC3\xA9"),
 };

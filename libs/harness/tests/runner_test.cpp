@@ -317,6 +317,45 @@ TEST(Runner, FiltersExactAndSkip) {
   EXPECT_TRUE(samples::started_so_far().empty());
 }
 
+// A filter with * or ? is a glob over the whole name, ? one UTF-8 character;
+// one that starts with - leaves out what it matches, whatever else selects it;
+// a backslash makes a leading -, a * or a ? literal.
+TEST(Runner, GlobsAndExclusionsSelect) {
+  std::vector<CaseDescriptor> cases{named(HARNESS_ENTRY(samples, passes), "-dash::a*b")};
+  cases.insert(cases.end(), std::begin(kMixed), std::end(kMixed));
+  for (const char* name : {"text::aXb", "text::na\xC3\xAFve"}) {
+    cases.push_back(named(HARNESS_ENTRY(samples, passes), name));
+  }
+  const std::pair<std::vector<std::string>, std::string> rows[] = {
+      {{"samples::pass*"}, "samples::passes\n"},
+      {{"pass*"}, ""},
+      {{"*_check", "*error"}, "samples::fails_check\nsamples::throws_runtime_error\n"},
+      {{"samples::?asse?"}, "samples::passes\n"},
+      {{"samples::passes?"}, ""},
+      {{"text::na?ve"}, "text::na\xC3\xAFve\n"},
+      {{"text::na??ve"}, ""},
+      {{"samples", "--", "-fails", "-*error"}, "samples::never_runs\nsamples::passes\n"},
+      {{"--", "-*::*_*", "-dash"}, "samples::passes\ntext::aXb\ntext::na\xC3\xAFve\n"},
+      {{"--exact", "samples::*s", "--", "-samples::never_runs"}, "samples::passes\n"},
+      {{"--exact", "--", "-samples::passes", "-text::", "--dash::a*b"},
+       "samples::fails_check\nsamples::never_runs\nsamples::throws_runtime_error\n"
+       "text::aXb\ntext::na\xC3\xAFve\n"},
+      {{"--skip", "*_*", "--skip", "text"}, "-dash::a*b\nsamples::passes\n"},
+      {{"\\-dash"}, "-dash::a*b\n"},
+      {{"a\\*b"}, "-dash::a*b\n"},
+      {{"*a\\*b"}, "-dash::a*b\n"},
+      {{"*a*b"}, "-dash::a*b\ntext::aXb\n"},
+      {{"--", "-\\-dash", "-samples"}, "text::aXb\ntext::na\xC3\xAFve\n"},
+  };
+  for (const auto& [arguments, listed] : rows) {
+    auto with_list = arguments;
+    with_list.insert(with_list.begin(), "--list");
+    const auto r = run(cases, with_list);
+    EXPECT_EQ(r.out, listed) << testing::PrintToString(arguments);
+    EXPECT_EQ(r.status, 0) << testing::PrintToString(arguments) << r.err;
+  }
+}
+
 TEST(Runner, ListsJsonObjectsWithJsonFormat) {
   std::string expected;
   for (const auto& c : kMixed) {
@@ -766,6 +805,14 @@ TEST(Runner, EmptySelectionNamesTheCloseCase) {
        "names \"fails_check\", \"args_default_profile_is_full\"; did you mean "
        "'samples::fails_check' or 'tests::args_default_profile_is_full'?"},
       {{"zzz"}, "filters \"zzz\""},
+      // A glob must match the whole name: the one it matches after a "::",
+      // else anywhere, is what it meant; an exclusion empties no selection.
+      {{"cli_help_*"},
+       "filters \"cli_help_*\"; did you mean 'tests::cli_help_describes_positional_io'?"},
+      {{"*default_profile"},
+       "filters \"*default_profile\"; did you mean 'tests::args_default_profile_is_full'?"},
+      {{"zz?"}, "filters \"zz?\""},
+      {{"zzz", "--", "-fails_chekc"}, "filters \"zzz\", \"-fails_chekc\""},
   };
   for (const auto& [arguments, warning] : rows) {
     EXPECT_EQ(run(cases, arguments).err, "warning: no case was selected, " + warning + "\n");
